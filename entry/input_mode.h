@@ -1,0 +1,25 @@
+#pragma once
+// What a field takes when typed into, and how it rewrites its text when it
+// loses the keyboard focus. Pure functions: no state, no platform, never throw.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quvenda {
+
+// The values are the field setting's own small integers; 0 to 11 are valid
+// settings, and the three named here are the ones any field uses.
+enum class InputMode : int { Normal = 0, IntegerText = 3, DoubleNumber = 10 };
+
+// Whether a character delivered to a field as typed (a WM_CHAR code: one byte
+// of code page 936, or any code a platform delivers) goes into the field.
+// Codes below 32 always pass, so editing commands such as Ctrl+V still work.
+bool AcceptsTypedChar(InputMode mode, int char_code);
+
+// The text a field shows after it lost the focus, or nothing when it keeps its
+// text unchanged. Only DoubleNumber rewrites: it reads the leading number (no
+// full-width folding), formats it, and turns "0" into the empty text.
+std::optional<std::string> NormaliseOnFocusLoss(InputMode mode, std::string_view gbk_text);
+
+}  // namespace quvenda
