@@ -6,11 +6,21 @@
 
 namespace quvenda {
 
-EventArgs NoArgs() { return {}; }
-EventArgs KeyArgs(int key_code, int modifiers) { return {{key_code, modifiers, 0}, 2}; }
-EventArgs MouseArgs(int x, int y, int modifiers) { return {{x, y, modifiers}, 3}; }
-EventArgs CharArgs(int char_code) { return {{char_code, 0, 0}, 1}; }
-EventArgs WheelArgs(int notches, int modifiers) { return {{notches, modifiers, 0}, 2}; }
+EventArgs NoArgs() {
+  return {};
+}
+EventArgs KeyArgs(int key_code, int modifiers) {
+  return {{key_code, modifiers, 0}, 2};
+}
+EventArgs MouseArgs(int x, int y, int modifiers) {
+  return {{x, y, modifiers}, 3};
+}
+EventArgs CharArgs(int char_code) {
+  return {{char_code, 0, 0}, 1};
+}
+EventArgs WheelArgs(int notches, int modifiers) {
+  return {{notches, modifiers, 0}, 2};
+}
 
 namespace {
 
@@ -32,7 +42,9 @@ bool IsKeyboardInput(InputKind kind) {
 
 // A mouse position arrives as the two unsigned 16-bit halves of a position
 // word; a platform that hands over a signed coordinate gets the same view.
-int Unsigned16(int value) { return value & 0xFFFF; }
+int Unsigned16(int value) {
+  return value & 0xFFFF;
+}
 
 // The event that an input message raises on its control, if any. System
 // characters and dead characters raise none.
@@ -114,8 +126,7 @@ bool ClaimsKey(Control control, int key_code, int modifiers) {
 std::optional<Control> FocusCycleStep(std::span<const Control> candidates,
                                       std::optional<Control> from, bool forward) {
   if (candidates.empty()) return std::nullopt;
-  const auto it =
-      from ? std::find(candidates.begin(), candidates.end(), *from) : candidates.end();
+  const auto it = from ? std::find(candidates.begin(), candidates.end(), *from) : candidates.end();
   if (it == candidates.end()) return forward ? candidates.front() : candidates.back();
   const auto n = candidates.size();
   const auto i = static_cast<std::size_t>(it - candidates.begin());
@@ -127,7 +138,9 @@ std::optional<Control> FocusCycleStep(std::span<const Control> candidates,
 EventLayer::EventLayer(Form& form, std::span<const Binding> bindings)
     : form_(form), bindings_(bindings) {}
 
-void EventLayer::StartDelivery() { delivering_ = true; }
+void EventLayer::StartDelivery() {
+  delivering_ = true;
+}
 
 RaiseOutcome EventLayer::RaiseEvent(Control control, Event event, const EventArgs& args) {
   if (!delivering_) return {};

@@ -42,11 +42,19 @@ void 计算按钮KeyDown(Form& form, const EventArgs& args) {
   if (args.values[0] == kVkReturn) Calculate(form);
 }
 
-void 编辑框1LeftButtonDown(Form& form, const EventArgs&) { form.WriteContent(Control::编辑框1, ""); }
-void 编辑框2LeftButtonDown(Form& form, const EventArgs&) { form.WriteContent(Control::编辑框2, ""); }
-void 编辑框3LeftButtonDown(Form& form, const EventArgs&) { form.WriteContent(Control::编辑框3, ""); }
+void 编辑框1LeftButtonDown(Form& form, const EventArgs&) {
+  form.WriteContent(Control::编辑框1, "");
+}
+void 编辑框2LeftButtonDown(Form& form, const EventArgs&) {
+  form.WriteContent(Control::编辑框2, "");
+}
+void 编辑框3LeftButtonDown(Form& form, const EventArgs&) {
+  form.WriteContent(Control::编辑框3, "");
+}
 
-void 计算按钮Clicked(Form& form, const EventArgs&) { Calculate(form); }
+void 计算按钮Clicked(Form& form, const EventArgs&) {
+  Calculate(form);
+}
 
 void 清除按钮Clicked(Form& form, const EventArgs&) {
   for (Control field : {Control::编辑框1, Control::编辑框2, Control::编辑框3, Control::编辑框4}) {

@@ -6,7 +6,9 @@ namespace quvenda {
 
 namespace {
 
-bool IsDigit(int code) { return code >= '0' && code <= '9'; }
+bool IsDigit(int code) {
+  return code >= '0' && code <= '9';
+}
 
 }  // namespace
 

@@ -6,10 +6,14 @@ int FoldKeyCode(int virtual_key) {
   const int code = virtual_key & 0xFF;
   if (code >= 96 && code <= 105) return code - 96 + '0';  // keypad digits
   switch (code) {
-    case 109: return 189;  // keypad minus
-    case 110: return 190;  // keypad point
-    case 111: return 191;  // keypad slash
-    default: return code;
+    case 109:
+      return 189;  // keypad minus
+    case 110:
+      return 190;  // keypad point
+    case 111:
+      return 191;  // keypad slash
+    default:
+      return code;
   }
 }
 

@@ -1,12 +1,13 @@
 // The control table against what the window must look like.
 
+#include "app/controls.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/controls.h"
 #include "app/form.h"
 #include "entry/events.h"
 
@@ -81,14 +82,17 @@ TEST(ControlTable, RowsAreIndexedByTheirOwnFormName) {
 struct Rect {
   int left, top, right, bottom;
 };
-Rect RectOf(const ControlSpec& s) { return {s.left, s.top, s.left + s.width, s.top + s.height}; }
+Rect RectOf(const ControlSpec& s) {
+  return {s.left, s.top, s.left + s.width, s.top + s.height};
+}
 
 TEST(ControlTable, NoTwoControlsOverlap) {
   for (std::size_t i = 0; i < kControls.size(); ++i) {
     for (std::size_t j = i + 1; j < kControls.size(); ++j) {
       const Rect a = RectOf(kControls[i]);
       const Rect b = RectOf(kControls[j]);
-      const bool overlap = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      const bool overlap =
+          a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
       EXPECT_FALSE(overlap) << "rows " << i << " and " << j;
     }
   }

@@ -43,7 +43,8 @@ TEST(Bindings, ExactlyTheNineOfTheProgram) {
         EXPECT_EQ(binding.handler, e.handler) << Name(e.control) << " " << Name(e.event);
       }
     }
-    EXPECT_TRUE(found) << "unexpected binding " << Name(binding.control) << " " << Name(binding.event);
+    EXPECT_TRUE(found) << "unexpected binding " << Name(binding.control) << " "
+                       << Name(binding.event);
   }
 }
 
@@ -58,7 +59,8 @@ TEST(Bindings, RaiseEventReportsWhetherAHandlerRan) {
       const auto control = static_cast<Control>(c);
       const auto event = static_cast<Event>(e);
       bool bound = false;
-      for (const Binding& b : kBindings) bound = bound || (b.control == control && b.event == event);
+      for (const Binding& b : kBindings)
+        bound = bound || (b.control == control && b.event == event);
       // Key 0 and a press at 0,0: every bound handler runs harmlessly.
       const RaiseOutcome outcome = layer.RaiseEvent(control, event, KeyArgs(0, 0));
       EXPECT_EQ(outcome.ran, bound) << Name(control) << " " << Name(event);
@@ -183,7 +185,8 @@ TEST(Raising, WheelNotchesTruncateTowardsZero) {
   }
 }
 
-std::vector<InputMessage> AllKindsOf(Addressee addressee, Control control, int key_code, int modifiers) {
+std::vector<InputMessage> AllKindsOf(Addressee addressee, Control control, int key_code,
+                                     int modifiers) {
   std::vector<InputMessage> messages;
   for (int k = 0; k <= static_cast<int>(InputKind::Other); ++k) {
     InputMessage m;
@@ -233,9 +236,9 @@ TEST(Raising, TheMainWindowHasNoEventsButTheWindowKeysApply) {
   w.form.focus.reset();
   tab.modifiers = kModShift;
   EXPECT_TRUE(w.layer.PreTranslateInput(tab));
-  EXPECT_TRUE(SameLog({"GiveFocus(编辑框1)", "GotFocus(编辑框1)", "GiveFocus(清除按钮)",
-                       "GotFocus(清除按钮)"},
-                      w.form.log));
+  EXPECT_TRUE(SameLog(
+      {"GiveFocus(编辑框1)", "GotFocus(编辑框1)", "GiveFocus(清除按钮)", "GotFocus(清除按钮)"},
+      w.form.log));
 }
 
 TEST(Raising, KeyboardInputToADisabledControlIsLeftAlone) {
@@ -306,7 +309,7 @@ TEST(FocusCycleStep, NextOrPreviousWrappingAtBothEnds) {
       {six, 清除按钮, true, 编辑框1},
       {six, 编辑框1, false, 清除按钮},
       {six, 计算按钮, false, 编辑框3},
-      {six, 标签1, true, 编辑框1},   // not a candidate: forward starts at the first
+      {six, 标签1, true, 编辑框1},    // not a candidate: forward starts at the first
       {six, 标签1, false, 清除按钮},  // backward at the last
       {six, std::nullopt, true, 编辑框1},
       {six, std::nullopt, false, 清除按钮},
@@ -320,8 +323,8 @@ TEST(FocusCycleStep, NextOrPreviousWrappingAtBothEnds) {
   };
   for (const StepRow& row : rows) {
     EXPECT_EQ(FocusCycleStep(row.candidates, row.from, row.forward), row.expected)
-        << "from " << (row.from ? Name(*row.from) : "nothing") << (row.forward ? " forward" : " backward")
-        << " among " << row.candidates.size();
+        << "from " << (row.from ? Name(*row.from) : "nothing")
+        << (row.forward ? " forward" : " backward") << " among " << row.candidates.size();
   }
 }
 

@@ -40,13 +40,15 @@ inline std::string_view Name(Control control) {
 
 inline std::string_view Name(Event event) {
   static constexpr std::array<std::string_view, kEventCount> kNames{
-      "KeyDown",         "LeftButtonDown", "Clicked",   "KeyUp",     "Character",
-      "LeftButtonUp",    "DoubleClick",    "RightButtonDown", "RightButtonUp",
-      "MouseMove",       "Wheel",          "GotFocus",  "LostFocus", "ContentChanged"};
+      "KeyDown",      "LeftButtonDown", "Clicked",         "KeyUp",         "Character",
+      "LeftButtonUp", "DoubleClick",    "RightButtonDown", "RightButtonUp", "MouseMove",
+      "Wheel",        "GotFocus",       "LostFocus",       "ContentChanged"};
   return kNames[static_cast<std::size_t>(event)];
 }
 
-inline std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+inline std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
 
 class FakeForm : public Form {
  public:
@@ -105,7 +107,8 @@ class FakeForm : public Form {
     if (losing) {
       const ControlSpec& spec = Spec(*losing);
       if (spec.kind == ControlKind::编辑框) {
-        if (auto rewrite = FocusLossRewrite(spec.input_mode, Text(*losing), SelectionStart(*losing))) {
+        if (auto rewrite =
+                FocusLossRewrite(spec.input_mode, Text(*losing), SelectionStart(*losing))) {
           Log("Rewrite(" + std::string(Name(*losing)) + ", " + Quoted(rewrite->text) + ", caret " +
               std::to_string(rewrite->caret) + ")");
           Text(*losing) = std::move(rewrite->text);
@@ -157,7 +160,8 @@ template <int C, int E>
 void LoggedHandler(Form& form, const EventArgs& args) {
   static_cast<FakeForm&>(form).LogEvent(static_cast<Control>(C), static_cast<Event>(E), args);
   for (const Binding& binding : kBindings) {
-    if (binding.control != static_cast<Control>(C) || binding.event != static_cast<Event>(E)) continue;
+    if (binding.control != static_cast<Control>(C) || binding.event != static_cast<Event>(E))
+      continue;
     if (binding.handler) binding.handler(form, args);
     if (binding.result_handler) binding.result_handler(form, args);
   }
@@ -165,12 +169,13 @@ void LoggedHandler(Form& form, const EventArgs& args) {
 
 template <std::size_t... I>
 constexpr std::array<Binding, sizeof...(I)> MakeLoggedBindings(std::index_sequence<I...>) {
-  return {{Binding{static_cast<Control>(I / kEventCount), static_cast<Event>(I % kEventCount),
-                   &LoggedHandler<static_cast<int>(I / kEventCount), static_cast<int>(I % kEventCount)>,
-                   nullptr}...}};
+  return {
+      {Binding{static_cast<Control>(I / kEventCount), static_cast<Event>(I % kEventCount),
+               &LoggedHandler<static_cast<int>(I / kEventCount), static_cast<int>(I % kEventCount)>,
+               nullptr}...}};
 }
 inline constexpr auto kLoggedBindings = MakeLoggedBindings(
-    std::make_index_sequence<static_cast<std::size_t>(kControlCount * kEventCount)>{});
+    std::make_index_sequence<static_cast<std::size_t>(kControlCount* kEventCount)>{});
 
 // Columns a UTF-8 text takes in a terminal: CJK characters take two.
 inline std::size_t DisplayWidth(std::string_view text) {
@@ -193,7 +198,8 @@ inline ::testing::AssertionResult SameLog(const std::vector<std::string>& expect
   for (const auto& entry : expected) column = std::max(column, DisplayWidth(entry));
   std::ostringstream out;
   auto row = [&](std::string_view mark, std::string_view left, std::string_view right) {
-    out << mark << ' ' << left << std::string(column - DisplayWidth(left) + 2, ' ') << right << '\n';
+    out << mark << ' ' << left << std::string(column - DisplayWidth(left) + 2, ' ') << right
+        << '\n';
   };
   out << "the logs differ:\n";
   row("  ", "expected", "actual");

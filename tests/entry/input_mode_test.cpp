@@ -1,5 +1,7 @@
 // The fields' character filter and focus-loss rewrite.
 
+#include "entry/input_mode.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,7 +13,6 @@
 
 #include "calc/numeric_text.h"
 #include "entry/field.h"
-#include "entry/input_mode.h"
 
 namespace quvenda {
 namespace {
@@ -94,9 +95,9 @@ TEST(NormaliseOnFocusLoss, RateFieldRewrites) {
       // More of the same rules.
       {"\t\n 3.5", "3.5"},
       {"1e-400", ""},
-      {"3\xA3\xB4", "3"},   // a full-width digit ends the number
+      {"3\xA3\xB4", "3"},  // a full-width digit ends the number
       {"+5", "5"},
-      {"- 5", ""},          // a blank between sign and digits: no number
+      {"- 5", ""},  // a blank between sign and digits: no number
       {"1e", "1"},
       {"1e+", "1"},
       {"1E2", "100"},

@@ -1,18 +1,18 @@
 // Key codes and modifier state as events carry them.
 
+#include "entry/keys.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <vector>
-
-#include "entry/keys.h"
 
 namespace quvenda {
 namespace {
 
 TEST(FoldKeyCode, KeypadFoldsOntoTheMainKeyboardAndNothingElseChanges) {
   const std::map<int, int> folded = {
-      {96, 48},  {97, 49},  {98, 50},  {99, 51},  {100, 52}, {101, 53}, {102, 54},
+      {96, 48},  {97, 49},  {98, 50},  {99, 51},   {100, 52},  {101, 53},  {102, 54},
       {103, 55}, {104, 56}, {105, 57}, {109, 189}, {110, 190}, {111, 191},
   };
   for (int vk = 0; vk <= 255; ++vk) {
@@ -56,7 +56,7 @@ TEST(ModifierState, SumsCtrlShiftAltLeavingOutTheKeysOwnBit) {
       {true, true, true, 17, 6},   // Ctrl
       {true, true, true, 162, 6},
       {true, true, true, 163, 6},
-      {true, true, true, 18, 3},   // Alt
+      {true, true, true, 18, 3},  // Alt
       {true, true, true, 164, 3},
       {true, true, true, 165, 3},
       {false, true, false, 16, 0},  // Shift pressed alone

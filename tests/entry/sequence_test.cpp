@@ -25,8 +25,6 @@ constexpr int kEsc = 27;
 
 struct MoveOnCase {
   Control from;
-  int key;
-  int modifiers;
   Log expected;  // after the key-down entry
   std::array<std::string, 4> fields_after;
   Control focus_after;
@@ -41,27 +39,48 @@ TEST(MoveOn, EnterAndDownMoveOnWhateverTheModifiers) {
   // Fields before: 100 / 55 / 0.50 / 0.8; the field left keeps its text, the
   // next one is emptied, and leaving the rate field rewrites it.
   const std::vector<MoveOnCase> targets = {
-      {编辑框1, 0, 0,
-       {"GiveFocus(编辑框2)", "LostFocus(编辑框1)", "GotFocus(编辑框2)",
-        "WriteContent(编辑框2, \"\")", "ContentChanged(编辑框2)"},
-       {"100", "", "0.50", "0.8"},
-       编辑框2},
-      {编辑框2, 0, 0,
-       {"GiveFocus(编辑框3)", "LostFocus(编辑框2)", "GotFocus(编辑框3)",
-        "WriteContent(编辑框3, \"\")", "ContentChanged(编辑框3)"},
-       {"100", "55", "", "0.8"},
-       编辑框3},
-      {编辑框3, 0, 0,
-       {"GiveFocus(计算按钮)", "Rewrite(编辑框3, \"0.5\", caret 3)", "ContentChanged(编辑框3)",
-        "LostFocus(编辑框3)", "GotFocus(计算按钮)"},
-       {"100", "55", "0.5", "0.8"},
-       计算按钮},
+      {
+          编辑框1,
+          {
+              "GiveFocus(编辑框2)",
+              "LostFocus(编辑框1)",
+              "GotFocus(编辑框2)",
+              "WriteContent(编辑框2, \"\")",
+              "ContentChanged(编辑框2)",
+          },
+          {"100", "", "0.50", "0.8"},
+          编辑框2,
+      },
+      {
+          编辑框2,
+          {
+              "GiveFocus(编辑框3)",
+              "LostFocus(编辑框2)",
+              "GotFocus(编辑框3)",
+              "WriteContent(编辑框3, \"\")",
+              "ContentChanged(编辑框3)",
+          },
+          {"100", "55", "", "0.8"},
+          编辑框3,
+      },
+      {
+          编辑框3,
+          {
+              "GiveFocus(计算按钮)",
+              "Rewrite(编辑框3, \"0.5\", caret 3)",
+              "ContentChanged(编辑框3)",
+              "LostFocus(编辑框3)",
+              "GotFocus(计算按钮)",
+          },
+          {"100", "55", "0.5", "0.8"},
+          计算按钮,
+      },
   };
   for (const MoveOnCase& target : targets) {
     for (int key : {kEnter, kDown}) {
       for (int modifiers : {0, kModShift, kModCtrl, kModAlt}) {
-        SCOPED_TRACE(std::string(Name(target.from)) + " key " + std::to_string(key) + " modifiers " +
-                     std::to_string(modifiers));
+        SCOPED_TRACE(std::string(Name(target.from)) + " key " + std::to_string(key) +
+                     " modifiers " + std::to_string(modifiers));
         Window w;
         w.Start(target.from, {"100", "55", "0.50", "0.8"});
         EXPECT_FALSE(w.Key(key, modifiers)) << "the key goes on to the control";
@@ -94,10 +113,16 @@ TEST(MoveOn, RateWrittenAs050BecomesHalfWhenEnterMovesOn) {
   w.Type("0.50");
   EXPECT_EQ(w.form.Text(编辑框3), "0.50");
   w.Key(kEnter);
-  EXPECT_TRUE(SameLog({"KeyDown(编辑框3, 13, 0)", "GiveFocus(计算按钮)",
-                       "Rewrite(编辑框3, \"0.5\", caret 3)", "ContentChanged(编辑框3)",
-                       "LostFocus(编辑框3)", "GotFocus(计算按钮)"},
-                      w.form.log));
+  EXPECT_TRUE(SameLog(
+      {
+          "KeyDown(编辑框3, 13, 0)",
+          "GiveFocus(计算按钮)",
+          "Rewrite(编辑框3, \"0.5\", caret 3)",
+          "ContentChanged(编辑框3)",
+          "LostFocus(编辑框3)",
+          "GotFocus(计算按钮)",
+      },
+      w.form.log));
   EXPECT_EQ(w.form.Text(编辑框3), "0.5");
   EXPECT_EQ(w.form.SelectionStart(编辑框3), 3);
 }
@@ -107,9 +132,14 @@ TEST(MoveOn, RateThatIsAlreadyNormalIsLeftAlone) {
   w.Start(编辑框3, {"", "", "-0.25", ""});
   w.form.SelectionStart(编辑框3) = 2;
   w.Key(kDown);
-  EXPECT_TRUE(SameLog({"KeyDown(编辑框3, 40, 0)", "GiveFocus(计算按钮)", "LostFocus(编辑框3)",
-                       "GotFocus(计算按钮)"},
-                      w.form.log));
+  EXPECT_TRUE(SameLog(
+      {
+          "KeyDown(编辑框3, 40, 0)",
+          "GiveFocus(计算按钮)",
+          "LostFocus(编辑框3)",
+          "GotFocus(计算按钮)",
+      },
+      w.form.log));
   EXPECT_EQ(w.form.SelectionStart(编辑框3), 2) << "no rewrite, caret untouched";
 }
 
@@ -136,9 +166,12 @@ TEST(CalculateButton, EnterCalculatesWithoutClickAndKeepsTheFocus) {
   Window w;
   w.Start(计算按钮, {"100", "20", "1", ""});
   EXPECT_FALSE(w.Key(kEnter));
-  const Log once{"KeyDown(计算按钮, 13, 0)",        "ReadContent(编辑框1) → \"100\"",
-                 "ReadContent(编辑框2) → \"20\"",    "ReadContent(编辑框3) → \"1\"",
-                 "WriteContent(编辑框4, \"0.8333333333333\")", "ContentChanged(编辑框4)"};
+  const Log once{"KeyDown(计算按钮, 13, 0)",
+                 "ReadContent(编辑框1) → \"100\"",
+                 "ReadContent(编辑框2) → \"20\"",
+                 "ReadContent(编辑框3) → \"1\"",
+                 "WriteContent(编辑框4, \"0.8333333333333\")",
+                 "ContentChanged(编辑框4)"};
   EXPECT_TRUE(SameLog(once, w.form.log));
   EXPECT_EQ(w.form.focus, 计算按钮);
 
@@ -171,13 +204,22 @@ TEST(CalculateButton, ClickAfterTheRateFieldRewritesTheRateFirst) {
   Window w;
   w.Start(编辑框3, {"100", "20", "0.50", ""});
   w.ClickButton(计算按钮);
-  EXPECT_TRUE(SameLog({"LeftButtonDown(计算按钮, 5, 4, 0)", "Rewrite(编辑框3, \"0.5\", caret 3)",
-                       "ContentChanged(编辑框3)", "LostFocus(编辑框3)", "GotFocus(计算按钮)",
-                       "LeftButtonUp(计算按钮, 5, 4, 0)", "Clicked(计算按钮)",
-                       "ReadContent(编辑框1) → \"100\"", "ReadContent(编辑框2) → \"20\"",
-                       "ReadContent(编辑框3) → \"0.5\"",
-                       "WriteContent(编辑框4, \"0.4166666666667\")", "ContentChanged(编辑框4)"},
-                      w.form.log));
+  EXPECT_TRUE(SameLog(
+      {
+          "LeftButtonDown(计算按钮, 5, 4, 0)",
+          "Rewrite(编辑框3, \"0.5\", caret 3)",
+          "ContentChanged(编辑框3)",
+          "LostFocus(编辑框3)",
+          "GotFocus(计算按钮)",
+          "LeftButtonUp(计算按钮, 5, 4, 0)",
+          "Clicked(计算按钮)",
+          "ReadContent(编辑框1) → \"100\"",
+          "ReadContent(编辑框2) → \"20\"",
+          "ReadContent(编辑框3) → \"0.5\"",
+          "WriteContent(编辑框4, \"0.4166666666667\")",
+          "ContentChanged(编辑框4)",
+      },
+      w.form.log));
 }
 
 TEST(CalculateButton, SpaceClicksOnReleaseAfterAnIgnoredKeyDown) {
@@ -185,11 +227,17 @@ TEST(CalculateButton, SpaceClicksOnReleaseAfterAnIgnoredKeyDown) {
   w.Start(计算按钮, {"100", "20", "1", ""});
   w.Key(kVkSpace);
   w.layer.RaiseEvent(计算按钮, Event::Clicked);
-  EXPECT_TRUE(SameLog({"KeyDown(计算按钮, 32, 0)", "Clicked(计算按钮)",
-                       "ReadContent(编辑框1) → \"100\"", "ReadContent(编辑框2) → \"20\"",
-                       "ReadContent(编辑框3) → \"1\"",
-                       "WriteContent(编辑框4, \"0.8333333333333\")", "ContentChanged(编辑框4)"},
-                      w.form.log));
+  EXPECT_TRUE(SameLog(
+      {
+          "KeyDown(计算按钮, 32, 0)",
+          "Clicked(计算按钮)",
+          "ReadContent(编辑框1) → \"100\"",
+          "ReadContent(编辑框2) → \"20\"",
+          "ReadContent(编辑框3) → \"1\"",
+          "WriteContent(编辑框4, \"0.8333333333333\")",
+          "ContentChanged(编辑框4)",
+      },
+      w.form.log));
 }
 
 // --- Calculate on its own ------------------------------------------------
@@ -203,9 +251,9 @@ TEST(Calculate, ReadsThreeFieldsInOrderThenWritesTheResultOnce) {
   const std::vector<CalculateCase> cases = {
       {{"100", "20", "1"}, "0.8333333333333"},
       {{"", "", ""}, "-1.#IND"},
-      {{"", "20", "1"}, "0"},     // no top-up
+      {{"", "20", "1"}, "0"},  // no top-up
       {{"0", "0", "3"}, "-1.#IND"},
-      {{"100", "20", ""}, "0"},   // no rate
+      {{"100", "20", ""}, "0"},  // no rate
       {{"100", "-100", "2"}, "1.#INF"},
       {{"-100", "100", "2"}, "-1.#INF"},
       {{"12abc", "", "1"}, "1"},  // pasted letters read as they stand
@@ -215,11 +263,15 @@ TEST(Calculate, ReadsThreeFieldsInOrderThenWritesTheResultOnce) {
     Window w;
     w.Start(编辑框2, {c.inputs[0], c.inputs[1], c.inputs[2], "old"});
     Calculate(w.form);
-    EXPECT_TRUE(SameLog({"ReadContent(编辑框1) → " + Quoted(c.inputs[0]),
-                         "ReadContent(编辑框2) → " + Quoted(c.inputs[1]),
-                         "ReadContent(编辑框3) → " + Quoted(c.inputs[2]),
-                         "WriteContent(编辑框4, " + Quoted(c.shown) + ")", "ContentChanged(编辑框4)"},
-                        w.form.log));
+    EXPECT_TRUE(SameLog(
+        {
+            "ReadContent(编辑框1) → " + Quoted(c.inputs[0]),
+            "ReadContent(编辑框2) → " + Quoted(c.inputs[1]),
+            "ReadContent(编辑框3) → " + Quoted(c.inputs[2]),
+            "WriteContent(编辑框4, " + Quoted(c.shown) + ")",
+            "ContentChanged(编辑框4)",
+        },
+        w.form.log));
     EXPECT_EQ(w.form.focus, 编辑框2) << "Calculate never moves the focus";
   }
 }
@@ -232,11 +284,16 @@ TEST(Press, LeftButtonDownEmptiesAnInputFieldBeforeTheFieldSeesIt) {
     w.Start(编辑框1, {"100", "20", "0.5", "0.8"});
     EXPECT_FALSE(w.Mouse(InputKind::LeftButtonDown, field, 12, 3, kModShift));
     const std::string name(Name(field));
-    EXPECT_TRUE(SameLog({"LeftButtonDown(" + name + ", 12, 3, 2)",
-                         "WriteContent(" + name + ", \"\")", "ContentChanged(" + name + ")"},
-                        w.form.log));
+    EXPECT_TRUE(SameLog(
+        {
+            "LeftButtonDown(" + name + ", 12, 3, 2)",
+            "WriteContent(" + name + ", \"\")",
+            "ContentChanged(" + name + ")",
+        },
+        w.form.log));
     EXPECT_EQ(w.form.Text(field), "");
-    EXPECT_EQ(w.form.focus, 编辑框1) << "the handler leaves the focus to the field's own processing";
+    EXPECT_EQ(w.form.focus, 编辑框1)
+        << "the handler leaves the focus to the field's own processing";
     EXPECT_EQ(w.form.Text(编辑框4), "0.8");
   }
 }
@@ -256,10 +313,15 @@ TEST(Press, DoubleClickEmptiesWithTheFirstPressOnly) {
   w.Mouse(InputKind::LeftButtonUp, 编辑框2);
   w.form.Text(编辑框2) = "9";  // typed in between: the second press must not empty it
   w.Mouse(InputKind::LeftButtonDoubleClick, 编辑框2);
-  EXPECT_TRUE(SameLog({"LeftButtonDown(编辑框2, 5, 4, 0)", "WriteContent(编辑框2, \"\")",
-                       "ContentChanged(编辑框2)", "LeftButtonUp(编辑框2, 5, 4, 0)",
-                       "DoubleClick(编辑框2, 5, 4, 0)"},
-                      w.form.log));
+  EXPECT_TRUE(SameLog(
+      {
+          "LeftButtonDown(编辑框2, 5, 4, 0)",
+          "WriteContent(编辑框2, \"\")",
+          "ContentChanged(编辑框2)",
+          "LeftButtonUp(编辑框2, 5, 4, 0)",
+          "DoubleClick(编辑框2, 5, 4, 0)",
+      },
+      w.form.log));
   EXPECT_EQ(w.form.Text(编辑框2), "9");
 }
 
@@ -276,11 +338,19 @@ TEST(Clear, EmptiesTheFourFieldsInOrderWithoutMovingTheFocus) {
   Window w;
   w.Start(清除按钮, {"100", "20", "0.5", "0.4166666666667"});
   w.layer.RaiseEvent(清除按钮, Event::Clicked);
-  EXPECT_TRUE(SameLog({"Clicked(清除按钮)", "WriteContent(编辑框1, \"\")", "ContentChanged(编辑框1)",
-                       "WriteContent(编辑框2, \"\")", "ContentChanged(编辑框2)",
-                       "WriteContent(编辑框3, \"\")", "ContentChanged(编辑框3)",
-                       "WriteContent(编辑框4, \"\")", "ContentChanged(编辑框4)"},
-                      w.form.log));
+  EXPECT_TRUE(SameLog(
+      {
+          "Clicked(清除按钮)",
+          "WriteContent(编辑框1, \"\")",
+          "ContentChanged(编辑框1)",
+          "WriteContent(编辑框2, \"\")",
+          "ContentChanged(编辑框2)",
+          "WriteContent(编辑框3, \"\")",
+          "ContentChanged(编辑框3)",
+          "WriteContent(编辑框4, \"\")",
+          "ContentChanged(编辑框4)",
+      },
+      w.form.log));
   EXPECT_EQ(w.form.focus, 清除按钮);
   EXPECT_EQ(w.Fields(), (std::array<std::string, 4>{}));
 }
@@ -289,14 +359,25 @@ TEST(Clear, ClickingTheButtonFromAFieldTakesTheFocusThenEmpties) {
   Window w;
   w.Start(编辑框3, {"100", "20", "0.50", "x"});
   w.ClickButton(清除按钮);
-  EXPECT_TRUE(SameLog({"LeftButtonDown(清除按钮, 5, 4, 0)", "Rewrite(编辑框3, \"0.5\", caret 3)",
-                       "ContentChanged(编辑框3)", "LostFocus(编辑框3)", "GotFocus(清除按钮)",
-                       "LeftButtonUp(清除按钮, 5, 4, 0)", "Clicked(清除按钮)",
-                       "WriteContent(编辑框1, \"\")", "ContentChanged(编辑框1)",
-                       "WriteContent(编辑框2, \"\")", "ContentChanged(编辑框2)",
-                       "WriteContent(编辑框3, \"\")", "ContentChanged(编辑框3)",
-                       "WriteContent(编辑框4, \"\")", "ContentChanged(编辑框4)"},
-                      w.form.log));
+  EXPECT_TRUE(SameLog(
+      {
+          "LeftButtonDown(清除按钮, 5, 4, 0)",
+          "Rewrite(编辑框3, \"0.5\", caret 3)",
+          "ContentChanged(编辑框3)",
+          "LostFocus(编辑框3)",
+          "GotFocus(清除按钮)",
+          "LeftButtonUp(清除按钮, 5, 4, 0)",
+          "Clicked(清除按钮)",
+          "WriteContent(编辑框1, \"\")",
+          "ContentChanged(编辑框1)",
+          "WriteContent(编辑框2, \"\")",
+          "ContentChanged(编辑框2)",
+          "WriteContent(编辑框3, \"\")",
+          "ContentChanged(编辑框3)",
+          "WriteContent(编辑框4, \"\")",
+          "ContentChanged(编辑框4)",
+      },
+      w.form.log));
   EXPECT_EQ(w.form.focus, 清除按钮);
 }
 
@@ -314,14 +395,20 @@ TEST(Tab, CyclesForwardThroughTheSixTabStopsWithoutEmptying) {
   Window w;
   w.Start(编辑框1, {"100", "20", "5.", "0.8"});
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(w.Key(kTab)) << "Tab is consumed";
-  EXPECT_TRUE(SameLog({"GiveFocus(编辑框2)", "LostFocus(编辑框1)", "GotFocus(编辑框2)",
-                       "GiveFocus(编辑框3)", "LostFocus(编辑框2)", "GotFocus(编辑框3)",
-                       "GiveFocus(计算按钮)", "Rewrite(编辑框3, \"5\", caret 1)",
-                       "ContentChanged(编辑框3)", "LostFocus(编辑框3)", "GotFocus(计算按钮)",
-                       "GiveFocus(编辑框4)", "LostFocus(计算按钮)", "GotFocus(编辑框4)",
-                       "GiveFocus(清除按钮)", "LostFocus(编辑框4)", "GotFocus(清除按钮)",
-                       "GiveFocus(编辑框1)", "LostFocus(清除按钮)", "GotFocus(编辑框1)"},
-                      w.form.log));
+  EXPECT_TRUE(SameLog(
+      {
+          "GiveFocus(编辑框2)",      "LostFocus(编辑框1)",
+          "GotFocus(编辑框2)",       "GiveFocus(编辑框3)",
+          "LostFocus(编辑框2)",      "GotFocus(编辑框3)",
+          "GiveFocus(计算按钮)",     "Rewrite(编辑框3, \"5\", caret 1)",
+          "ContentChanged(编辑框3)", "LostFocus(编辑框3)",
+          "GotFocus(计算按钮)",      "GiveFocus(编辑框4)",
+          "LostFocus(计算按钮)",     "GotFocus(编辑框4)",
+          "GiveFocus(清除按钮)",     "LostFocus(编辑框4)",
+          "GotFocus(清除按钮)",      "GiveFocus(编辑框1)",
+          "LostFocus(清除按钮)",     "GotFocus(编辑框1)",
+      },
+      w.form.log));
   EXPECT_EQ(w.Fields(), (std::array<std::string, 4>{"100", "20", "5", "0.8"}));
 }
 
@@ -329,13 +416,28 @@ TEST(Tab, ShiftTabCyclesBackward) {
   Window w;
   w.Start(编辑框1, {"100", "20", "0.5", "0.8"});
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(w.Key(kTab, kModShift));
-  EXPECT_TRUE(SameLog({"GiveFocus(清除按钮)", "LostFocus(编辑框1)", "GotFocus(清除按钮)",
-                       "GiveFocus(编辑框4)", "LostFocus(清除按钮)", "GotFocus(编辑框4)",
-                       "GiveFocus(计算按钮)", "LostFocus(编辑框4)", "GotFocus(计算按钮)",
-                       "GiveFocus(编辑框3)", "LostFocus(计算按钮)", "GotFocus(编辑框3)",
-                       "GiveFocus(编辑框2)", "LostFocus(编辑框3)", "GotFocus(编辑框2)",
-                       "GiveFocus(编辑框1)", "LostFocus(编辑框2)", "GotFocus(编辑框1)"},
-                      w.form.log));
+  EXPECT_TRUE(SameLog(
+      {
+          "GiveFocus(清除按钮)",
+          "LostFocus(编辑框1)",
+          "GotFocus(清除按钮)",
+          "GiveFocus(编辑框4)",
+          "LostFocus(清除按钮)",
+          "GotFocus(编辑框4)",
+          "GiveFocus(计算按钮)",
+          "LostFocus(编辑框4)",
+          "GotFocus(计算按钮)",
+          "GiveFocus(编辑框3)",
+          "LostFocus(计算按钮)",
+          "GotFocus(编辑框3)",
+          "GiveFocus(编辑框2)",
+          "LostFocus(编辑框3)",
+          "GotFocus(编辑框2)",
+          "GiveFocus(编辑框1)",
+          "LostFocus(编辑框2)",
+          "GotFocus(编辑框1)",
+      },
+      w.form.log));
   EXPECT_EQ(w.Fields(), (std::array<std::string, 4>{"100", "20", "0.5", "0.8"}));
 }
 
@@ -364,9 +466,16 @@ TEST(Tab, SkipsControlsThatAreNotAvailable) {
   w.form.available[static_cast<std::size_t>(计算按钮)] = false;
   w.Key(kTab);
   w.Key(kTab);
-  EXPECT_TRUE(SameLog({"GiveFocus(编辑框3)", "LostFocus(编辑框1)", "GotFocus(编辑框3)",
-                       "GiveFocus(编辑框4)", "LostFocus(编辑框3)", "GotFocus(编辑框4)"},
-                      w.form.log));
+  EXPECT_TRUE(SameLog(
+      {
+          "GiveFocus(编辑框3)",
+          "LostFocus(编辑框1)",
+          "GotFocus(编辑框3)",
+          "GiveFocus(编辑框4)",
+          "LostFocus(编辑框3)",
+          "GotFocus(编辑框4)",
+      },
+      w.form.log));
 }
 
 TEST(Tab, ACycleOfOneDoesNothingButIsStillConsumed) {
@@ -442,7 +551,12 @@ TEST(Typing, ALetterIsRaisedThenDroppedByTheField) {
   m.key_code = 'a';
   EXPECT_FALSE(w.layer.PreTranslateInput(m));
   w.form.TypeInto(编辑框1, 'a');
-  EXPECT_TRUE(SameLog({"KeyDown(编辑框1, 65, 0)", "Character(编辑框1, 97)"}, w.form.log));
+  EXPECT_TRUE(SameLog(
+      {
+          "KeyDown(编辑框1, 65, 0)",
+          "Character(编辑框1, 97)",
+      },
+      w.form.log));
   EXPECT_EQ(w.form.Text(编辑框1), "12");
 }
 
@@ -473,16 +587,32 @@ TEST(FullPass, TopUp100Bonus20Rate1Shows08333333333333) {
   w.Type("1");
   w.Key(kEnter);
   w.Key(kEnter);
-  EXPECT_TRUE(SameLog({"KeyDown(编辑框1, 13, 0)", "GiveFocus(编辑框2)", "LostFocus(编辑框1)",
-                       "GotFocus(编辑框2)", "WriteContent(编辑框2, \"\")", "ContentChanged(编辑框2)",
-                       "KeyDown(编辑框2, 40, 0)", "GiveFocus(编辑框3)", "LostFocus(编辑框2)",
-                       "GotFocus(编辑框3)", "WriteContent(编辑框3, \"\")", "ContentChanged(编辑框3)",
-                       "KeyDown(编辑框3, 13, 0)", "GiveFocus(计算按钮)", "LostFocus(编辑框3)",
-                       "GotFocus(计算按钮)", "KeyDown(计算按钮, 13, 0)",
-                       "ReadContent(编辑框1) → \"100\"", "ReadContent(编辑框2) → \"20\"",
-                       "ReadContent(编辑框3) → \"1\"",
-                       "WriteContent(编辑框4, \"0.8333333333333\")", "ContentChanged(编辑框4)"},
-                      w.form.log));
+  EXPECT_TRUE(SameLog(
+      {
+          "KeyDown(编辑框1, 13, 0)",
+          "GiveFocus(编辑框2)",
+          "LostFocus(编辑框1)",
+          "GotFocus(编辑框2)",
+          "WriteContent(编辑框2, \"\")",
+          "ContentChanged(编辑框2)",
+          "KeyDown(编辑框2, 40, 0)",
+          "GiveFocus(编辑框3)",
+          "LostFocus(编辑框2)",
+          "GotFocus(编辑框3)",
+          "WriteContent(编辑框3, \"\")",
+          "ContentChanged(编辑框3)",
+          "KeyDown(编辑框3, 13, 0)",
+          "GiveFocus(计算按钮)",
+          "LostFocus(编辑框3)",
+          "GotFocus(计算按钮)",
+          "KeyDown(计算按钮, 13, 0)",
+          "ReadContent(编辑框1) → \"100\"",
+          "ReadContent(编辑框2) → \"20\"",
+          "ReadContent(编辑框3) → \"1\"",
+          "WriteContent(编辑框4, \"0.8333333333333\")",
+          "ContentChanged(编辑框4)",
+      },
+      w.form.log));
   EXPECT_EQ(w.Fields(), (std::array<std::string, 4>{"100", "20", "1", "0.8333333333333"}));
 }
 
@@ -493,7 +623,12 @@ TEST(Activation, FirstActivationFocusesTheFirstField) {
   w.Start(编辑框1);
   w.form.focus.reset();  // the window itself has the focus
   w.layer.OnWindowFocus();
-  EXPECT_TRUE(SameLog({"GiveFocus(编辑框1)", "GotFocus(编辑框1)"}, w.form.log));
+  EXPECT_TRUE(SameLog(
+      {
+          "GiveFocus(编辑框1)",
+          "GotFocus(编辑框1)",
+      },
+      w.form.log));
 }
 
 TEST(Activation, ReactivationReturnsToTheRememberedControlOnce) {
@@ -503,16 +638,28 @@ TEST(Activation, ReactivationReturnsToTheRememberedControlOnce) {
   w.layer.OnDeactivate();
   w.form.TakeFocus(std::nullopt);  // another application takes the focus
   w.layer.OnWindowFocus();
-  EXPECT_TRUE(SameLog({"Rewrite(编辑框3, \"0.5\", caret 3)", "ContentChanged(编辑框3)",
-                       "LostFocus(编辑框3)", "GiveFocus(编辑框3)", "GotFocus(编辑框3)"},
-                      w.form.log));
+  EXPECT_TRUE(SameLog(
+      {
+          "Rewrite(编辑框3, \"0.5\", caret 3)",
+          "ContentChanged(编辑框3)",
+          "LostFocus(编辑框3)",
+          "GiveFocus(编辑框3)",
+          "GotFocus(编辑框3)",
+      },
+      w.form.log));
 
   // The memory was used up: an activation without a deactivation before it
   // goes to the first candidate.
   w.form.log.clear();
   w.form.TakeFocus(std::nullopt);
   w.layer.OnWindowFocus();
-  EXPECT_TRUE(SameLog({"LostFocus(编辑框3)", "GiveFocus(编辑框1)", "GotFocus(编辑框1)"}, w.form.log));
+  EXPECT_TRUE(SameLog(
+      {
+          "LostFocus(编辑框3)",
+          "GiveFocus(编辑框1)",
+          "GotFocus(编辑框1)",
+      },
+      w.form.log));
 }
 
 TEST(Activation, ARememberedControlThatIsGoneIsForgotten) {
@@ -524,7 +671,12 @@ TEST(Activation, ARememberedControlThatIsGoneIsForgotten) {
   w.form.available[static_cast<std::size_t>(编辑框1)] = false;
   w.form.log.clear();
   w.layer.OnWindowFocus();
-  EXPECT_TRUE(SameLog({"GiveFocus(编辑框2)", "GotFocus(编辑框2)"}, w.form.log));
+  EXPECT_TRUE(SameLog(
+      {
+          "GiveFocus(编辑框2)",
+          "GotFocus(编辑框2)",
+      },
+      w.form.log));
 }
 
 TEST(Activation, DeactivationWithTheFocusOutsideTheControlsKeepsTheMemory) {
@@ -535,7 +687,12 @@ TEST(Activation, DeactivationWithTheFocusOutsideTheControlsKeepsTheMemory) {
   w.layer.OnDeactivate();  // a second deactivation with nothing of ours focused
   w.form.log.clear();
   w.layer.OnWindowFocus();
-  EXPECT_TRUE(SameLog({"GiveFocus(清除按钮)", "GotFocus(清除按钮)"}, w.form.log));
+  EXPECT_TRUE(SameLog(
+      {
+          "GiveFocus(清除按钮)",
+          "GotFocus(清除按钮)",
+      },
+      w.form.log));
 }
 
 }  // namespace
