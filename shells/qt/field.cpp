@@ -64,6 +64,9 @@ Field::Field(const ControlSpec& spec, EventLayer& events, GbkCodec& codec, QWidg
   // Tab moves the focus by the entry layer's cycle and a click focuses only on
   // the text line (mousePressEvent), so Qt may not focus the field by itself.
   setFocusPolicy(Qt::TabFocus);
+  // Text comes in by typing, pasting and the program's own writes; a field
+  // takes no drops, like a Windows edit control.
+  setAcceptDrops(false);
   setAccessibleName(FromUtf8(spec.accessible_name));
   setGeometry(spec.left, spec.top, spec.width, spec.height);
   LayOutTextLine();
