@@ -149,8 +149,14 @@ void Field::inputMethodEvent(QInputMethodEvent* event) {
   event->setAccepted(filtered.isAccepted());
 }
 
+// A popup (the context menu) holds the keyboard while it is open, and Qt
+// reports that as a loss of the focus; Windows does not, so neither the
+// rewrite nor a notification comes of it.
+static bool IsPopup(const QFocusEvent* event) { return event->reason() == Qt::PopupFocusReason; }
+
 void Field::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
+  if (IsPopup(event)) return;
   if (kept_) {  // the selection comes back as it was, caret on its side
     if (kept_->caret_at_start)
       setSelection(kept_->start + kept_->length, -kept_->length);
@@ -162,6 +168,10 @@ void Field::focusInEvent(QFocusEvent* event) {
 }
 
 void Field::focusOutEvent(QFocusEvent* event) {
+  if (IsPopup(event)) {
+    QLineEdit::focusOutEvent(event);
+    return;
+  }
   const int selection_start = hasSelectedText() ? selectionStart() : cursorPosition();
   if (auto rewrite = FocusLossRewrite(mode_, codec_.Encode(text()), selection_start)) {
     setText(codec_.Decode(rewrite->text));  // raises the one content-changed
