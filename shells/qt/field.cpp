@@ -46,6 +46,11 @@ bool IsTyped(const QKeyEvent* event) {
                      [](QChar c) { return c.unicode() >= 32 && c.unicode() != 127; });
 }
 
+// A popup (the context menu) holds the keyboard while it is open, and Qt
+// reports that as a loss of the focus; Windows does not, so neither the
+// rewrite nor a notification comes of it.
+bool IsPopup(const QFocusEvent* event) { return event->reason() == Qt::PopupFocusReason; }
+
 }  // namespace
 
 Field::Field(const ControlSpec& spec, EventLayer& events, GbkCodec& codec, QWidget* parent)
@@ -148,11 +153,6 @@ void Field::inputMethodEvent(QInputMethodEvent* event) {
   QLineEdit::inputMethodEvent(&filtered);
   event->setAccepted(filtered.isAccepted());
 }
-
-// A popup (the context menu) holds the keyboard while it is open, and Qt
-// reports that as a loss of the focus; Windows does not, so neither the
-// rewrite nor a notification comes of it.
-static bool IsPopup(const QFocusEvent* event) { return event->reason() == Qt::PopupFocusReason; }
 
 void Field::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
