@@ -1,0 +1,237 @@
+#include "entry/events.h"
+
+#include <algorithm>
+
+#include "entry/keys.h"
+
+namespace quvenda {
+
+EventArgs NoArgs() {
+  return {};
+}
+EventArgs KeyArgs(int key_code, int modifiers) {
+  return {{key_code, modifiers, 0}, 2};
+}
+EventArgs MouseArgs(int x, int y, int modifiers) {
+  return {{x, y, modifiers}, 3};
+}
+EventArgs CharArgs(int char_code) {
+  return {{char_code, 0, 0}, 1};
+}
+EventArgs WheelArgs(int notches, int modifiers) {
+  return {{notches, modifiers, 0}, 2};
+}
+
+namespace {
+
+bool IsKeyboardInput(InputKind kind) {
+  switch (kind) {
+    case InputKind::KeyDown:
+    case InputKind::SysKeyDown:
+    case InputKind::KeyUp:
+    case InputKind::SysKeyUp:
+    case InputKind::Char:
+    case InputKind::SysChar:
+    case InputKind::DeadChar:
+    case InputKind::SysDeadChar:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A mouse position arrives as the two unsigned 16-bit halves of a position
+// word; a platform that hands over a signed coordinate gets the same view.
+int Unsigned16(int value) {
+  return value & 0xFFFF;
+}
+
+// The event that an input message raises on its control, if any. System
+// characters and dead characters raise none.
+struct Translated {
+  Event event;
+  EventArgs args;
+};
+std::optional<Translated> EventFor(const InputMessage& m) {
+  const int key = FoldKeyCode(m.key_code);
+  const int mods = m.modifiers & (kModCtrl | kModShift | kModAlt);
+  const int x = Unsigned16(m.x);
+  const int y = Unsigned16(m.y);
+  switch (m.kind) {
+    case InputKind::KeyDown:
+    case InputKind::SysKeyDown:
+      return Translated{Event::KeyDown, KeyArgs(key, mods)};
+    case InputKind::KeyUp:
+    case InputKind::SysKeyUp:
+      return Translated{Event::KeyUp, KeyArgs(key, mods)};
+    case InputKind::Char:
+      return Translated{Event::Character, CharArgs(m.key_code)};
+    case InputKind::LeftButtonDown:
+      return Translated{Event::LeftButtonDown, MouseArgs(x, y, mods)};
+    case InputKind::LeftButtonUp:
+      return Translated{Event::LeftButtonUp, MouseArgs(x, y, mods)};
+    case InputKind::LeftButtonDoubleClick:
+      return Translated{Event::DoubleClick, MouseArgs(x, y, mods)};
+    case InputKind::RightButtonDown:
+      return Translated{Event::RightButtonDown, MouseArgs(x, y, mods)};
+    case InputKind::RightButtonUp:
+      return Translated{Event::RightButtonUp, MouseArgs(x, y, mods)};
+    case InputKind::MouseMove:
+      return Translated{Event::MouseMove, MouseArgs(x, y, mods)};
+    case InputKind::Wheel:
+      // Integer division truncates towards zero, as the notch count must.
+      return Translated{Event::Wheel, WheelArgs(m.wheel_delta / 120, mods)};
+    case InputKind::SysChar:
+    case InputKind::DeadChar:
+    case InputKind::SysDeadChar:
+    case InputKind::Other:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Only input events can be consumed by a handler's result; clicked and the
+// focus and content notifications ignore it.
+bool ResultCanConsume(Event event) {
+  switch (event) {
+    case Event::KeyDown:
+    case Event::LeftButtonDown:
+    case Event::KeyUp:
+    case Event::Character:
+    case Event::LeftButtonUp:
+    case Event::DoubleClick:
+    case Event::RightButtonDown:
+    case Event::RightButtonUp:
+    case Event::MouseMove:
+    case Event::Wheel:
+      return true;
+    case Event::Clicked:
+    case Event::GotFocus:
+    case Event::LostFocus:
+    case Event::ContentChanged:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ClaimsKey(Control control, int key_code, int modifiers) {
+  const ControlSpec& spec = Spec(control);
+  if (spec.kind != ControlKind::编辑框) return false;
+  // Only a multi-line field that can be edited wants Enter for a new line.
+  return key_code == kVkReturn && modifiers == 0 && spec.multi_line && !spec.read_only;
+}
+
+std::optional<Control> FocusCycleStep(std::span<const Control> candidates,
+                                      std::optional<Control> from, bool forward) {
+  if (candidates.empty()) return std::nullopt;
+  const auto it = from ? std::find(candidates.begin(), candidates.end(), *from) : candidates.end();
+  if (it == candidates.end()) return forward ? candidates.front() : candidates.back();
+  const auto n = candidates.size();
+  const auto i = static_cast<std::size_t>(it - candidates.begin());
+  const Control next = candidates[forward ? (i + 1) % n : (i + n - 1) % n];
+  if (next == *from) return std::nullopt;
+  return next;
+}
+
+EventLayer::EventLayer(Form& form, std::span<const Binding> bindings)
+    : form_(form), bindings_(bindings) {}
+
+void EventLayer::StartDelivery() {
+  delivering_ = true;
+}
+
+RaiseOutcome EventLayer::RaiseEvent(Control control, Event event, const EventArgs& args) {
+  if (!delivering_) return {};
+  for (const Binding& binding : bindings_) {
+    if (binding.control != control || binding.event != event) continue;
+    if (binding.result_handler) return {true, binding.result_handler(form_, args)};
+    if (binding.handler) {
+      binding.handler(form_, args);
+      return {true, std::nullopt};
+    }
+  }
+  return {};
+}
+
+bool EventLayer::PreTranslateInput(const InputMessage& message) {
+  // Input for windows that are not ours goes its own way untouched.
+  if (message.addressee == Addressee::Foreign || message.kind == InputKind::Other) return false;
+  if (!delivering_) return false;
+  const bool to_control = message.addressee == Addressee::Control;
+  if (IsKeyboardInput(message.kind) && to_control && !form_.IsEnabled(message.control)) {
+    return false;
+  }
+
+  const std::optional<Control> target =
+      to_control ? std::optional<Control>(message.control) : std::nullopt;
+  if (message.kind == InputKind::KeyDown || message.kind == InputKind::SysKeyDown) {
+    if (ApplyWindowKey(message, target)) return true;
+  }
+
+  // The main window itself has no handlers: its input raises nothing.
+  if (!target) return false;
+  const std::optional<Translated> translated = EventFor(message);
+  if (!translated) return false;
+  const RaiseOutcome outcome = RaiseEvent(*target, translated->event, translated->args);
+  return outcome.ran && outcome.result && *outcome.result == 0 &&
+         ResultCanConsume(translated->event);
+}
+
+bool EventLayer::ApplyWindowKey(const InputMessage& message, std::optional<Control> focused) {
+  const int key = FoldKeyCode(message.key_code);
+  const int mods = message.modifiers & (kModCtrl | kModShift | kModAlt);
+  const bool tab = key == kVkTab && mods == 0;
+  const bool shift_tab = key == kVkTab && mods == kModShift;
+  const bool escape = key == kVkEscape && mods == 0;
+  if (!tab && !shift_tab && !escape) return false;
+  if (focused && ClaimsKey(*focused, key, mods)) return false;
+  if (escape) {
+    form_.RequestClose();
+  } else {
+    MoveFocus(focused, tab);
+  }
+  return true;
+}
+
+std::vector<Control> EventLayer::FocusCandidates() const {
+  std::vector<const ControlSpec*> specs;
+  for (const ControlSpec& spec : kControls) {
+    if (spec.tab_stop && form_.IsAvailable(spec.control)) specs.push_back(&spec);
+  }
+  // The table is in creation order, so a stable sort by tab order leaves
+  // creation order to break ties.
+  std::stable_sort(specs.begin(), specs.end(), [](const ControlSpec* a, const ControlSpec* b) {
+    return a->tab_order < b->tab_order;
+  });
+  std::vector<Control> candidates;
+  candidates.reserve(specs.size());
+  for (const ControlSpec* spec : specs) candidates.push_back(spec->control);
+  return candidates;
+}
+
+void EventLayer::MoveFocus(std::optional<Control> from, bool forward) {
+  const std::vector<Control> candidates = FocusCandidates();
+  if (const std::optional<Control> next = FocusCycleStep(candidates, from, forward)) {
+    form_.GiveFocus(*next);
+  }
+}
+
+void EventLayer::OnDeactivate() {
+  // Focus elsewhere (on the window itself, say) leaves the memory as it was.
+  if (const std::optional<Control> focused = form_.FocusedControl()) remembered_ = focused;
+}
+
+void EventLayer::OnWindowFocus() {
+  const std::optional<Control> remembered = remembered_;
+  remembered_.reset();
+  if (remembered && form_.IsAvailable(*remembered)) {
+    form_.GiveFocus(*remembered);
+    return;
+  }
+  const std::vector<Control> candidates = FocusCandidates();
+  if (!candidates.empty()) form_.GiveFocus(candidates.front());
+}
+
+}  // namespace quvenda

@@ -1,0 +1,59 @@
+// libFuzzer target for the focus-loss rewrite. The first byte picks the
+// field's input mode (any value of the setting, 0 to 11), the rest is the
+// field's text. Besides surviving every input, the rewrite must be settled:
+// a rewritten number rewrites to itself, and a field never ends up showing 0.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "entry/field.h"
+#include "entry/input_mode.h"
+
+namespace {
+
+bool IsSpecialText(std::string_view text) {
+  // The texts of infinities and NaN read back as the number 1 or -1, so they
+  // are the one output that is not its own normal form.
+  return text == "1.#INF" || text == "-1.#INF" || text == "-1.#IND" || text == "1.#QNAN" ||
+         text == "-1.#QNAN";
+}
+
+void Check(bool property) {
+  if (!property) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const auto mode = static_cast<quvenda::InputMode>(data[0] % 12);
+  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  const std::optional<std::string> result = quvenda::NormaliseOnFocusLoss(mode, text);
+  if (mode != quvenda::InputMode::DoubleNumber) {
+    Check(!result.has_value());
+    return 0;
+  }
+  if (result) {
+    Check(*result != "0");
+    Check(*result != text);  // "nothing" stands for "unchanged"
+    if (!IsSpecialText(*result)) {
+      Check(!quvenda::NormaliseOnFocusLoss(mode, *result).has_value());
+    }
+  }
+
+  // The widget's rewrite agrees with the pure one and keeps the caret inside
+  // the new text, wherever the selection began.
+  const int selection_start = static_cast<int>(size) - 8;
+  const std::optional<quvenda::FieldRewrite> rewrite =
+      quvenda::FocusLossRewrite(mode, text, selection_start);
+  Check(rewrite.has_value() == result.has_value());
+  if (rewrite) {
+    Check(rewrite->text == *result);
+    Check(rewrite->caret >= 0 && rewrite->caret <= static_cast<int>(rewrite->text.size()));
+  }
+  return 0;
+}

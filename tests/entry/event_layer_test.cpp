@@ -1,0 +1,344 @@
+// The event layer's own rules: the binding table, which messages are
+// consumed, what is raised for what, and the focus-cycle step.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "entry/handlers.h"
+#include "fake_form.h"
+
+namespace quvenda::testing {
+namespace {
+
+using enum Control;
+using Log = std::vector<std::string>;
+
+// --- the binding table ---------------------------------------------------
+
+TEST(Bindings, ExactlyTheNineOfTheProgram) {
+  const std::vector<Binding> expected = {
+      {编辑框1, Event::LeftButtonDown, 编辑框1LeftButtonDown, nullptr},
+      {编辑框1, Event::KeyDown, 编辑框1KeyDown, nullptr},
+      {编辑框2, Event::LeftButtonDown, 编辑框2LeftButtonDown, nullptr},
+      {编辑框2, Event::KeyDown, 编辑框2KeyDown, nullptr},
+      {编辑框3, Event::LeftButtonDown, 编辑框3LeftButtonDown, nullptr},
+      {编辑框3, Event::KeyDown, 编辑框3KeyDown, nullptr},
+      {计算按钮, Event::KeyDown, 计算按钮KeyDown, nullptr},
+      {计算按钮, Event::Clicked, 计算按钮Clicked, nullptr},
+      {清除按钮, Event::Clicked, 清除按钮Clicked, nullptr},
+  };
+  ASSERT_EQ(kBindings.size(), expected.size());
+  std::set<std::pair<Control, Event>> pairs;
+  for (const Binding& binding : kBindings) {
+    EXPECT_TRUE(pairs.insert({binding.control, binding.event}).second)
+        << "bound twice: " << Name(binding.control) << " " << Name(binding.event);
+    EXPECT_EQ(binding.result_handler, nullptr) << "no handler of this program has a result";
+    bool found = false;
+    for (const Binding& e : expected) {
+      if (e.control == binding.control && e.event == binding.event) {
+        found = true;
+        EXPECT_EQ(binding.handler, e.handler) << Name(e.control) << " " << Name(e.event);
+      }
+    }
+    EXPECT_TRUE(found) << "unexpected binding " << Name(binding.control) << " "
+                       << Name(binding.event);
+  }
+}
+
+TEST(Bindings, RaiseEventReportsWhetherAHandlerRan) {
+  FakeForm form;
+  EventLayer layer(form);
+  form.layer = &layer;
+  layer.StartDelivery();
+  form.focus = 编辑框1;
+  for (int c = 0; c < kControlCount; ++c) {
+    for (int e = 0; e < kEventCount; ++e) {
+      const auto control = static_cast<Control>(c);
+      const auto event = static_cast<Event>(e);
+      bool bound = false;
+      for (const Binding& b : kBindings)
+        bound = bound || (b.control == control && b.event == event);
+      // Key 0 and a press at 0,0: every bound handler runs harmlessly.
+      const RaiseOutcome outcome = layer.RaiseEvent(control, event, KeyArgs(0, 0));
+      EXPECT_EQ(outcome.ran, bound) << Name(control) << " " << Name(event);
+      EXPECT_EQ(outcome.result, std::nullopt);
+    }
+  }
+}
+
+// --- which messages are consumed -----------------------------------------
+
+// Handlers with a result, for the rule that no handler of the program uses.
+std::int32_t AnswerZero(Form& form, const EventArgs& args) {
+  static_cast<FakeForm&>(form).LogEvent(编辑框1, Event::KeyDown, args);
+  return 0;
+}
+std::int32_t AnswerSeven(Form& form, const EventArgs& args) {
+  static_cast<FakeForm&>(form).LogEvent(编辑框2, Event::KeyDown, args);
+  return 7;
+}
+
+TEST(Consumption, AResultOfZeroConsumesInputAndAnyOtherLetsItThrough) {
+  std::vector<Binding> bindings;
+  for (Event event : {Event::KeyDown, Event::KeyUp, Event::Character, Event::LeftButtonDown,
+                      Event::LeftButtonUp, Event::DoubleClick, Event::RightButtonDown,
+                      Event::RightButtonUp, Event::MouseMove, Event::Wheel, Event::Clicked}) {
+    bindings.push_back({编辑框1, event, nullptr, AnswerZero});
+    bindings.push_back({编辑框2, event, nullptr, AnswerSeven});
+  }
+  FakeForm form;
+  EventLayer layer(form, bindings);
+  layer.StartDelivery();
+  for (InputKind kind :
+       {InputKind::KeyDown, InputKind::SysKeyDown, InputKind::KeyUp, InputKind::SysKeyUp,
+        InputKind::Char, InputKind::LeftButtonDown, InputKind::LeftButtonUp,
+        InputKind::LeftButtonDoubleClick, InputKind::RightButtonDown, InputKind::RightButtonUp,
+        InputKind::MouseMove, InputKind::Wheel}) {
+    InputMessage m;
+    m.kind = kind;
+    m.addressee = Addressee::Control;
+    m.key_code = 'A';
+    m.control = 编辑框1;
+    EXPECT_TRUE(layer.PreTranslateInput(m)) << static_cast<int>(kind);
+    m.control = 编辑框2;
+    EXPECT_FALSE(layer.PreTranslateInput(m)) << static_cast<int>(kind);
+  }
+  EXPECT_EQ(form.log.size(), 24u) << "every one of them ran its handler";
+  // Clicked ignores a result: raising it consumes nothing, it only runs.
+  const RaiseOutcome clicked = layer.RaiseEvent(编辑框1, Event::Clicked);
+  EXPECT_TRUE(clicked.ran);
+  EXPECT_EQ(clicked.result, 0);
+}
+
+TEST(Consumption, HandlersWithoutAResultNeverConsume) {
+  Window w;
+  w.Start(编辑框1, {"1", "2", "3", ""});
+  for (InputKind kind : {InputKind::KeyDown, InputKind::Char, InputKind::LeftButtonDown,
+                         InputKind::LeftButtonUp, InputKind::Wheel, InputKind::MouseMove}) {
+    InputMessage m;
+    m.kind = kind;
+    m.addressee = Addressee::Control;
+    m.control = 编辑框3;
+    m.key_code = 13;
+    EXPECT_FALSE(w.layer.PreTranslateInput(m)) << static_cast<int>(kind);
+  }
+}
+
+// --- what each input raises ----------------------------------------------
+
+TEST(Raising, EachInputKindRaisesItsEvent) {
+  struct Row {
+    InputKind kind;
+    std::string expected;  // empty: nothing raised
+  };
+  const std::vector<Row> rows = {
+      {InputKind::KeyDown, "KeyDown(编辑框4, 65, 3)"},
+      {InputKind::SysKeyDown, "KeyDown(编辑框4, 65, 3)"},
+      {InputKind::KeyUp, "KeyUp(编辑框4, 65, 3)"},
+      {InputKind::SysKeyUp, "KeyUp(编辑框4, 65, 3)"},
+      {InputKind::Char, "Character(编辑框4, 65)"},
+      {InputKind::SysChar, ""},
+      {InputKind::DeadChar, ""},
+      {InputKind::SysDeadChar, ""},
+      {InputKind::LeftButtonDown, "LeftButtonDown(编辑框4, 7, 9, 3)"},
+      {InputKind::LeftButtonUp, "LeftButtonUp(编辑框4, 7, 9, 3)"},
+      {InputKind::LeftButtonDoubleClick, "DoubleClick(编辑框4, 7, 9, 3)"},
+      {InputKind::RightButtonDown, "RightButtonDown(编辑框4, 7, 9, 3)"},
+      {InputKind::RightButtonUp, "RightButtonUp(编辑框4, 7, 9, 3)"},
+      {InputKind::MouseMove, "MouseMove(编辑框4, 7, 9, 3)"},
+      {InputKind::Wheel, "Wheel(编辑框4, -2, 3)"},
+      {InputKind::Other, ""},
+  };
+  for (const Row& row : rows) {
+    Window w;
+    w.Start(编辑框4);
+    InputMessage m;
+    m.kind = row.kind;
+    m.addressee = Addressee::Control;
+    m.control = 编辑框4;
+    m.key_code = 65;
+    m.modifiers = kModCtrl | kModShift;
+    m.x = 7;
+    m.y = 9;
+    m.wheel_delta = -359;  // two notches and a bit, truncated towards zero
+    EXPECT_FALSE(w.layer.PreTranslateInput(m));
+    EXPECT_TRUE(SameLog(row.expected.empty() ? Log{} : Log{row.expected}, w.form.log))
+        << static_cast<int>(row.kind);
+  }
+}
+
+TEST(Raising, WheelNotchesTruncateTowardsZero) {
+  for (auto [delta, notches] : std::vector<std::pair<int, int>>{
+           {120, 1}, {-120, -1}, {119, 0}, {-119, 0}, {240, 2}, {-241, -2}, {0, 0}}) {
+    Window w;
+    w.Start(编辑框1);
+    InputMessage m;
+    m.kind = InputKind::Wheel;
+    m.addressee = Addressee::Control;
+    m.control = 编辑框1;
+    m.wheel_delta = delta;
+    w.layer.PreTranslateInput(m);
+    EXPECT_TRUE(SameLog({"Wheel(编辑框1, " + std::to_string(notches) + ", 0)"}, w.form.log));
+  }
+}
+
+std::vector<InputMessage> AllKindsOf(Addressee addressee, Control control, int key_code,
+                                     int modifiers) {
+  std::vector<InputMessage> messages;
+  for (int k = 0; k <= static_cast<int>(InputKind::Other); ++k) {
+    InputMessage m;
+    m.kind = static_cast<InputKind>(k);
+    m.addressee = addressee;
+    m.control = control;
+    m.key_code = key_code;
+    m.modifiers = modifiers;
+    messages.push_back(m);
+  }
+  return messages;
+}
+
+TEST(Raising, ForeignMessagesAreNeverConsumedAndRaiseNothing) {
+  for (int key : {kVkTab, kVkEscape, kVkReturn, kVkDown}) {
+    for (int modifiers : {0, kModShift}) {
+      Window w;
+      w.Start(编辑框1, {"1", "2", "3", "4"});
+      for (const InputMessage& m : AllKindsOf(Addressee::Foreign, 编辑框1, key, modifiers)) {
+        EXPECT_FALSE(w.layer.PreTranslateInput(m));
+      }
+      EXPECT_TRUE(SameLog({}, w.form.log));
+      EXPECT_EQ(w.form.focus, 编辑框1);
+    }
+  }
+}
+
+TEST(Raising, TheMainWindowHasNoEventsButTheWindowKeysApply) {
+  Window w;
+  w.Start(编辑框1, {"1", "2", "3", "4"});
+  w.form.focus.reset();  // the window itself has the focus
+  for (const InputMessage& m : AllKindsOf(Addressee::MainWindow, 编辑框1, kVkReturn, 0)) {
+    EXPECT_FALSE(w.layer.PreTranslateInput(m));
+  }
+  EXPECT_TRUE(SameLog({}, w.form.log));
+
+  InputMessage esc = Window::KeyMessage(编辑框1, kVkEscape, 0);
+  esc.addressee = Addressee::MainWindow;
+  EXPECT_TRUE(w.layer.PreTranslateInput(esc));
+  EXPECT_TRUE(SameLog({"RequestClose"}, w.form.log));
+
+  // Tab from the window itself goes to the first candidate, Shift+Tab to the last.
+  w.form.log.clear();
+  InputMessage tab = Window::KeyMessage(编辑框1, kVkTab, 0);
+  tab.addressee = Addressee::MainWindow;
+  EXPECT_TRUE(w.layer.PreTranslateInput(tab));
+  w.form.focus.reset();
+  tab.modifiers = kModShift;
+  EXPECT_TRUE(w.layer.PreTranslateInput(tab));
+  EXPECT_TRUE(SameLog(
+      {"GiveFocus(编辑框1)", "GotFocus(编辑框1)", "GiveFocus(清除按钮)", "GotFocus(清除按钮)"},
+      w.form.log));
+}
+
+TEST(Raising, KeyboardInputToADisabledControlIsLeftAlone) {
+  Window w;
+  w.Start(编辑框1, {"1", "2", "3", "4"});
+  w.form.enabled[static_cast<std::size_t>(编辑框1)] = false;
+  for (int key : {kVkEscape, kVkTab, kVkReturn}) {
+    for (const InputMessage& m : AllKindsOf(Addressee::Control, 编辑框1, key, 0)) {
+      const bool keyboard = m.kind <= InputKind::SysDeadChar;
+      if (keyboard) {
+        EXPECT_FALSE(w.layer.PreTranslateInput(m)) << static_cast<int>(m.kind);
+      }
+    }
+  }
+  EXPECT_TRUE(SameLog({}, w.form.log));
+  EXPECT_EQ(w.form.close_requests, 0);
+  // A press is no keyboard input: it still raises its event.
+  w.Mouse(InputKind::LeftButtonDown, 编辑框1);
+  EXPECT_TRUE(SameLog({"LeftButtonDown(编辑框1, 5, 4, 0)", "WriteContent(编辑框1, \"\")",
+                       "ContentChanged(编辑框1)"},
+                      w.form.log));
+}
+
+TEST(Raising, NothingIsRaisedBeforeDeliveryStarts) {
+  FakeForm form;
+  EventLayer layer(form, kLoggedBindings);
+  form.layer = &layer;
+  form.focus = 编辑框1;
+  form.Text(编辑框2) = "5";
+  for (int key : {kVkReturn, kVkTab, kVkEscape}) {
+    EXPECT_FALSE(layer.PreTranslateInput(Window::KeyMessage(编辑框1, key, 0)));
+  }
+  EXPECT_FALSE(layer.RaiseEvent(清除按钮, Event::Clicked).ran);
+  EXPECT_TRUE(SameLog({}, form.log));
+  EXPECT_EQ(form.Text(编辑框2), "5");
+
+  layer.StartDelivery();
+  EXPECT_TRUE(layer.RaiseEvent(清除按钮, Event::Clicked).ran);
+}
+
+// --- ClaimsKey -----------------------------------------------------------
+
+TEST(ClaimsKey, NoControlOfThisProgramClaimsAKey) {
+  for (int c = 0; c < kControlCount; ++c) {
+    for (int key : {kVkTab, kVkReturn, kVkEscape, kVkDown}) {
+      for (int modifiers = 0; modifiers < 8; ++modifiers) {
+        EXPECT_FALSE(ClaimsKey(static_cast<Control>(c), key, modifiers))
+            << Name(static_cast<Control>(c)) << " " << key << " " << modifiers;
+      }
+    }
+  }
+}
+
+// --- FocusCycleStep ------------------------------------------------------
+
+struct StepRow {
+  std::vector<Control> candidates;
+  std::optional<Control> from;
+  bool forward;
+  std::optional<Control> expected;
+};
+
+TEST(FocusCycleStep, NextOrPreviousWrappingAtBothEnds) {
+  const std::vector<Control> six = {编辑框1, 编辑框2, 编辑框3, 计算按钮, 编辑框4, 清除按钮};
+  const std::vector<StepRow> rows = {
+      {six, 编辑框1, true, 编辑框2},
+      {six, 编辑框4, true, 清除按钮},
+      {six, 清除按钮, true, 编辑框1},
+      {six, 编辑框1, false, 清除按钮},
+      {six, 计算按钮, false, 编辑框3},
+      {six, 标签1, true, 编辑框1},    // not a candidate: forward starts at the first
+      {six, 标签1, false, 清除按钮},  // backward at the last
+      {six, std::nullopt, true, 编辑框1},
+      {six, std::nullopt, false, 清除按钮},
+      {{编辑框3}, 编辑框3, true, std::nullopt},  // a cycle of one
+      {{编辑框3}, 编辑框3, false, std::nullopt},
+      {{编辑框3}, 编辑框1, true, 编辑框3},
+      {{编辑框3, 清除按钮}, 清除按钮, true, 编辑框3},
+      {{编辑框3, 清除按钮}, 编辑框3, false, 清除按钮},
+      {{}, 编辑框1, true, std::nullopt},
+      {{}, std::nullopt, false, std::nullopt},
+  };
+  for (const StepRow& row : rows) {
+    EXPECT_EQ(FocusCycleStep(row.candidates, row.from, row.forward), row.expected)
+        << "from " << (row.from ? Name(*row.from) : "nothing")
+        << (row.forward ? " forward" : " backward") << " among " << row.candidates.size();
+  }
+}
+
+TEST(FocusCandidates, TabStopsTheFormReportsAvailableInCycleOrder) {
+  FakeForm form;
+  EventLayer layer(form);
+  EXPECT_EQ(layer.FocusCandidates(),
+            (std::vector<Control>{编辑框1, 编辑框2, 编辑框3, 计算按钮, 编辑框4, 清除按钮}));
+  form.available[static_cast<std::size_t>(编辑框3)] = false;
+  form.available[static_cast<std::size_t>(清除按钮)] = false;
+  EXPECT_EQ(layer.FocusCandidates(), (std::vector<Control>{编辑框1, 编辑框2, 计算按钮, 编辑框4}));
+  form.available.fill(false);
+  EXPECT_TRUE(layer.FocusCandidates().empty());
+}
+
+}  // namespace
+}  // namespace quvenda::testing

@@ -1,0 +1,699 @@
+// The work flow as sequences of operations on the window: each scenario sets
+// up the fields and the focus, sends input through the event layer as a shell
+// would, and compares the whole log with the expected one.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "calc/calculate.h"
+#include "fake_form.h"
+
+namespace quvenda::testing {
+namespace {
+
+using Log = std::vector<std::string>;
+using enum Control;
+
+constexpr int kEnter = 13;
+constexpr int kDown = 40;
+constexpr int kTab = 9;
+constexpr int kEsc = 27;
+
+// --- Enter and Down in the three input fields ---------------------------
+
+struct MoveOnCase {
+  Control from;
+  Log expected;  // after the key-down entry
+  std::array<std::string, 4> fields_after;
+  Control focus_after;
+};
+
+std::string KeyDownEntry(Control c, int key, int modifiers) {
+  return "KeyDown(" + std::string(Name(c)) + ", " + std::to_string(key) + ", " +
+         std::to_string(modifiers) + ")";
+}
+
+TEST(MoveOn, EnterAndDownMoveOnWhateverTheModifiers) {
+  // Fields before: 100 / 55 / 0.50 / 0.8; the field left keeps its text, the
+  // next one is emptied, and leaving the rate field rewrites it.
+  const std::vector<MoveOnCase> targets = {
+      {
+          编辑框1,
+          {
+              "GiveFocus(编辑框2)",
+              "LostFocus(编辑框1)",
+              "GotFocus(编辑框2)",
+              "WriteContent(编辑框2, \"\")",
+              "ContentChanged(编辑框2)",
+          },
+          {"100", "", "0.50", "0.8"},
+          编辑框2,
+      },
+      {
+          编辑框2,
+          {
+              "GiveFocus(编辑框3)",
+              "LostFocus(编辑框2)",
+              "GotFocus(编辑框3)",
+              "WriteContent(编辑框3, \"\")",
+              "ContentChanged(编辑框3)",
+          },
+          {"100", "55", "", "0.8"},
+          编辑框3,
+      },
+      {
+          编辑框3,
+          {
+              "GiveFocus(计算按钮)",
+              "Rewrite(编辑框3, \"0.5\", caret 3)",
+              "ContentChanged(编辑框3)",
+              "LostFocus(编辑框3)",
+              "GotFocus(计算按钮)",
+          },
+          {"100", "55", "0.5", "0.8"},
+          计算按钮,
+      },
+  };
+  for (const MoveOnCase& target : targets) {
+    for (int key : {kEnter, kDown}) {
+      for (int modifiers : {0, kModShift, kModCtrl, kModAlt}) {
+        SCOPED_TRACE(std::string(Name(target.from)) + " key " + std::to_string(key) +
+                     " modifiers " + std::to_string(modifiers));
+        Window w;
+        w.Start(target.from, {"100", "55", "0.50", "0.8"});
+        EXPECT_FALSE(w.Key(key, modifiers)) << "the key goes on to the control";
+        Log expected{KeyDownEntry(target.from, key, modifiers)};
+        expected.insert(expected.end(), target.expected.begin(), target.expected.end());
+        EXPECT_TRUE(SameLog(expected, w.form.log));
+        EXPECT_EQ(w.Fields(), target.fields_after);
+        EXPECT_EQ(w.form.focus, target.focus_after);
+      }
+    }
+  }
+}
+
+TEST(MoveOn, OtherKeysInTheFieldsDoNothing) {
+  for (Control from : {编辑框1, 编辑框2, 编辑框3}) {
+    for (int key : {kVkSpace, 38 /* up */, 39 /* right */, 46 /* delete */, 48, 65, 108, 112}) {
+      Window w;
+      w.Start(from, {"100", "55", "0.50", "0.8"});
+      EXPECT_FALSE(w.Key(key));
+      EXPECT_TRUE(SameLog({KeyDownEntry(from, key, 0)}, w.form.log));
+      EXPECT_EQ(w.Fields(), (std::array<std::string, 4>{"100", "55", "0.50", "0.8"}));
+      EXPECT_EQ(w.form.focus, from);
+    }
+  }
+}
+
+TEST(MoveOn, RateWrittenAs050BecomesHalfWhenEnterMovesOn) {
+  Window w;
+  w.Start(编辑框3);
+  w.Type("0.50");
+  EXPECT_EQ(w.form.Text(编辑框3), "0.50");
+  w.Key(kEnter);
+  EXPECT_TRUE(SameLog(
+      {
+          "KeyDown(编辑框3, 13, 0)",
+          "GiveFocus(计算按钮)",
+          "Rewrite(编辑框3, \"0.5\", caret 3)",
+          "ContentChanged(编辑框3)",
+          "LostFocus(编辑框3)",
+          "GotFocus(计算按钮)",
+      },
+      w.form.log));
+  EXPECT_EQ(w.form.Text(编辑框3), "0.5");
+  EXPECT_EQ(w.form.SelectionStart(编辑框3), 3);
+}
+
+TEST(MoveOn, RateThatIsAlreadyNormalIsLeftAlone) {
+  Window w;
+  w.Start(编辑框3, {"", "", "-0.25", ""});
+  w.form.SelectionStart(编辑框3) = 2;
+  w.Key(kDown);
+  EXPECT_TRUE(SameLog(
+      {
+          "KeyDown(编辑框3, 40, 0)",
+          "GiveFocus(计算按钮)",
+          "LostFocus(编辑框3)",
+          "GotFocus(计算按钮)",
+      },
+      w.form.log));
+  EXPECT_EQ(w.form.SelectionStart(编辑框3), 2) << "no rewrite, caret untouched";
+}
+
+TEST(MoveOn, IntegerFieldsKeepWhatWasTypedWhenLeft) {
+  Window w;
+  w.Start(编辑框2);
+  w.Type("-5-");
+  w.Key(kEnter);
+  EXPECT_EQ(w.form.Text(编辑框2), "-5-");
+  EXPECT_EQ(w.form.focus, 编辑框3);
+}
+
+TEST(MoveOn, EnterIntoAFieldThatHoldsAValueDiscardsIt) {
+  Window w;
+  w.Start(编辑框1, {"7", "300", "", ""});
+  w.Key(kEnter);
+  EXPECT_EQ(w.form.Text(编辑框2), "");
+  EXPECT_EQ(w.form.SelectionStart(编辑框2), 0);
+}
+
+// --- 计算按钮 --------------------------------------------------------------
+
+TEST(CalculateButton, EnterCalculatesWithoutClickAndKeepsTheFocus) {
+  Window w;
+  w.Start(计算按钮, {"100", "20", "1", ""});
+  EXPECT_FALSE(w.Key(kEnter));
+  const Log once{"KeyDown(计算按钮, 13, 0)",
+                 "ReadContent(编辑框1) → \"100\"",
+                 "ReadContent(编辑框2) → \"20\"",
+                 "ReadContent(编辑框3) → \"1\"",
+                 "WriteContent(编辑框4, \"0.8333333333333\")",
+                 "ContentChanged(编辑框4)"};
+  EXPECT_TRUE(SameLog(once, w.form.log));
+  EXPECT_EQ(w.form.focus, 计算按钮);
+
+  // Every further Enter calculates again, the inputs untouched.
+  w.form.log.clear();
+  w.Key(kEnter);
+  EXPECT_TRUE(SameLog(once, w.form.log));
+  EXPECT_EQ(w.Fields(), (std::array<std::string, 4>{"100", "20", "1", "0.8333333333333"}));
+}
+
+TEST(CalculateButton, DownAndOtherKeysDoNothing) {
+  for (int key : {kDown, kVkSpace, 38, 48}) {
+    Window w;
+    w.Start(计算按钮, {"100", "20", "1", ""});
+    EXPECT_FALSE(w.Key(key));
+    EXPECT_TRUE(SameLog({KeyDownEntry(计算按钮, key, 0)}, w.form.log));
+  }
+}
+
+TEST(CalculateButton, ModifiedEnterCalculatesToo) {
+  for (int modifiers : {kModShift, kModCtrl, kModAlt}) {
+    Window w;
+    w.Start(计算按钮, {"100", "20", "1", ""});
+    w.Key(kEnter, modifiers);
+    EXPECT_EQ(w.form.Text(编辑框4), "0.8333333333333");
+  }
+}
+
+TEST(CalculateButton, ClickAfterTheRateFieldRewritesTheRateFirst) {
+  Window w;
+  w.Start(编辑框3, {"100", "20", "0.50", ""});
+  w.ClickButton(计算按钮);
+  EXPECT_TRUE(SameLog(
+      {
+          "LeftButtonDown(计算按钮, 5, 4, 0)",
+          "Rewrite(编辑框3, \"0.5\", caret 3)",
+          "ContentChanged(编辑框3)",
+          "LostFocus(编辑框3)",
+          "GotFocus(计算按钮)",
+          "LeftButtonUp(计算按钮, 5, 4, 0)",
+          "Clicked(计算按钮)",
+          "ReadContent(编辑框1) → \"100\"",
+          "ReadContent(编辑框2) → \"20\"",
+          "ReadContent(编辑框3) → \"0.5\"",
+          "WriteContent(编辑框4, \"0.4166666666667\")",
+          "ContentChanged(编辑框4)",
+      },
+      w.form.log));
+}
+
+TEST(CalculateButton, SpaceClicksOnReleaseAfterAnIgnoredKeyDown) {
+  Window w;
+  w.Start(计算按钮, {"100", "20", "1", ""});
+  w.Key(kVkSpace);
+  w.layer.RaiseEvent(计算按钮, Event::Clicked);
+  EXPECT_TRUE(SameLog(
+      {
+          "KeyDown(计算按钮, 32, 0)",
+          "Clicked(计算按钮)",
+          "ReadContent(编辑框1) → \"100\"",
+          "ReadContent(编辑框2) → \"20\"",
+          "ReadContent(编辑框3) → \"1\"",
+          "WriteContent(编辑框4, \"0.8333333333333\")",
+          "ContentChanged(编辑框4)",
+      },
+      w.form.log));
+}
+
+// --- Calculate on its own ------------------------------------------------
+
+struct CalculateCase {
+  std::array<std::string, 3> inputs;
+  std::string shown;
+};
+
+TEST(Calculate, ReadsThreeFieldsInOrderThenWritesTheResultOnce) {
+  const std::vector<CalculateCase> cases = {
+      {{"100", "20", "1"}, "0.8333333333333"},
+      {{"", "", ""}, "-1.#IND"},
+      {{"", "20", "1"}, "0"},  // no top-up
+      {{"0", "0", "3"}, "-1.#IND"},
+      {{"100", "20", ""}, "0"},  // no rate
+      {{"100", "-100", "2"}, "1.#INF"},
+      {{"-100", "100", "2"}, "-1.#INF"},
+      {{"12abc", "", "1"}, "1"},  // pasted letters read as they stand
+  };
+  for (const CalculateCase& c : cases) {
+    SCOPED_TRACE(c.inputs[0] + " / " + c.inputs[1] + " / " + c.inputs[2]);
+    Window w;
+    w.Start(编辑框2, {c.inputs[0], c.inputs[1], c.inputs[2], "old"});
+    Calculate(w.form);
+    EXPECT_TRUE(SameLog(
+        {
+            "ReadContent(编辑框1) → " + Quoted(c.inputs[0]),
+            "ReadContent(编辑框2) → " + Quoted(c.inputs[1]),
+            "ReadContent(编辑框3) → " + Quoted(c.inputs[2]),
+            "WriteContent(编辑框4, " + Quoted(c.shown) + ")",
+            "ContentChanged(编辑框4)",
+        },
+        w.form.log));
+    EXPECT_EQ(w.form.focus, 编辑框2) << "Calculate never moves the focus";
+  }
+}
+
+// --- a press into a field ------------------------------------------------
+
+TEST(Press, LeftButtonDownEmptiesAnInputFieldBeforeTheFieldSeesIt) {
+  for (Control field : {编辑框1, 编辑框2, 编辑框3}) {
+    Window w;
+    w.Start(编辑框1, {"100", "20", "0.5", "0.8"});
+    EXPECT_FALSE(w.Mouse(InputKind::LeftButtonDown, field, 12, 3, kModShift));
+    const std::string name(Name(field));
+    EXPECT_TRUE(SameLog(
+        {
+            "LeftButtonDown(" + name + ", 12, 3, 2)",
+            "WriteContent(" + name + ", \"\")",
+            "ContentChanged(" + name + ")",
+        },
+        w.form.log));
+    EXPECT_EQ(w.form.Text(field), "");
+    EXPECT_EQ(w.form.focus, 编辑框1)
+        << "the handler leaves the focus to the field's own processing";
+    EXPECT_EQ(w.form.Text(编辑框4), "0.8");
+  }
+}
+
+TEST(Press, LeftButtonDownOnTheResultFieldEmptiesNothing) {
+  Window w;
+  w.Start(编辑框1, {"100", "20", "0.5", "0.8"});
+  EXPECT_FALSE(w.Mouse(InputKind::LeftButtonDown, 编辑框4));
+  EXPECT_TRUE(SameLog({"LeftButtonDown(编辑框4, 5, 4, 0)"}, w.form.log));
+  EXPECT_EQ(w.Fields(), (std::array<std::string, 4>{"100", "20", "0.5", "0.8"}));
+}
+
+TEST(Press, DoubleClickEmptiesWithTheFirstPressOnly) {
+  Window w;
+  w.Start(编辑框2, {"100", "20", "0.5", ""});
+  w.Mouse(InputKind::LeftButtonDown, 编辑框2);
+  w.Mouse(InputKind::LeftButtonUp, 编辑框2);
+  w.form.Text(编辑框2) = "9";  // typed in between: the second press must not empty it
+  w.Mouse(InputKind::LeftButtonDoubleClick, 编辑框2);
+  EXPECT_TRUE(SameLog(
+      {
+          "LeftButtonDown(编辑框2, 5, 4, 0)",
+          "WriteContent(编辑框2, \"\")",
+          "ContentChanged(编辑框2)",
+          "LeftButtonUp(编辑框2, 5, 4, 0)",
+          "DoubleClick(编辑框2, 5, 4, 0)",
+      },
+      w.form.log));
+  EXPECT_EQ(w.form.Text(编辑框2), "9");
+}
+
+TEST(Press, MousePositionIsDeliveredAsUnsigned16BitHalves) {
+  Window w;
+  w.Start(编辑框1);
+  w.Mouse(InputKind::MouseMove, 编辑框4, -1, 70000);
+  EXPECT_TRUE(SameLog({"MouseMove(编辑框4, 65535, 4464, 0)"}, w.form.log));
+}
+
+// --- 清除按钮 --------------------------------------------------------------
+
+TEST(Clear, EmptiesTheFourFieldsInOrderWithoutMovingTheFocus) {
+  Window w;
+  w.Start(清除按钮, {"100", "20", "0.5", "0.4166666666667"});
+  w.layer.RaiseEvent(清除按钮, Event::Clicked);
+  EXPECT_TRUE(SameLog(
+      {
+          "Clicked(清除按钮)",
+          "WriteContent(编辑框1, \"\")",
+          "ContentChanged(编辑框1)",
+          "WriteContent(编辑框2, \"\")",
+          "ContentChanged(编辑框2)",
+          "WriteContent(编辑框3, \"\")",
+          "ContentChanged(编辑框3)",
+          "WriteContent(编辑框4, \"\")",
+          "ContentChanged(编辑框4)",
+      },
+      w.form.log));
+  EXPECT_EQ(w.form.focus, 清除按钮);
+  EXPECT_EQ(w.Fields(), (std::array<std::string, 4>{}));
+}
+
+TEST(Clear, ClickingTheButtonFromAFieldTakesTheFocusThenEmpties) {
+  Window w;
+  w.Start(编辑框3, {"100", "20", "0.50", "x"});
+  w.ClickButton(清除按钮);
+  EXPECT_TRUE(SameLog(
+      {
+          "LeftButtonDown(清除按钮, 5, 4, 0)",
+          "Rewrite(编辑框3, \"0.5\", caret 3)",
+          "ContentChanged(编辑框3)",
+          "LostFocus(编辑框3)",
+          "GotFocus(清除按钮)",
+          "LeftButtonUp(清除按钮, 5, 4, 0)",
+          "Clicked(清除按钮)",
+          "WriteContent(编辑框1, \"\")",
+          "ContentChanged(编辑框1)",
+          "WriteContent(编辑框2, \"\")",
+          "ContentChanged(编辑框2)",
+          "WriteContent(编辑框3, \"\")",
+          "ContentChanged(编辑框3)",
+          "WriteContent(编辑框4, \"\")",
+          "ContentChanged(编辑框4)",
+      },
+      w.form.log));
+  EXPECT_EQ(w.form.focus, 清除按钮);
+}
+
+TEST(Clear, EnterOnTheClearButtonDoesNothing) {
+  Window w;
+  w.Start(清除按钮, {"100", "20", "0.5", "1"});
+  EXPECT_FALSE(w.Key(kEnter));
+  EXPECT_TRUE(SameLog({"KeyDown(清除按钮, 13, 0)"}, w.form.log));
+  EXPECT_EQ(w.Fields(), (std::array<std::string, 4>{"100", "20", "0.5", "1"}));
+}
+
+// --- Tab and Shift+Tab ---------------------------------------------------
+
+TEST(Tab, CyclesForwardThroughTheSixTabStopsWithoutEmptying) {
+  Window w;
+  w.Start(编辑框1, {"100", "20", "5.", "0.8"});
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(w.Key(kTab)) << "Tab is consumed";
+  EXPECT_TRUE(SameLog(
+      {
+          "GiveFocus(编辑框2)",      "LostFocus(编辑框1)",
+          "GotFocus(编辑框2)",       "GiveFocus(编辑框3)",
+          "LostFocus(编辑框2)",      "GotFocus(编辑框3)",
+          "GiveFocus(计算按钮)",     "Rewrite(编辑框3, \"5\", caret 1)",
+          "ContentChanged(编辑框3)", "LostFocus(编辑框3)",
+          "GotFocus(计算按钮)",      "GiveFocus(编辑框4)",
+          "LostFocus(计算按钮)",     "GotFocus(编辑框4)",
+          "GiveFocus(清除按钮)",     "LostFocus(编辑框4)",
+          "GotFocus(清除按钮)",      "GiveFocus(编辑框1)",
+          "LostFocus(清除按钮)",     "GotFocus(编辑框1)",
+      },
+      w.form.log));
+  EXPECT_EQ(w.Fields(), (std::array<std::string, 4>{"100", "20", "5", "0.8"}));
+}
+
+TEST(Tab, ShiftTabCyclesBackward) {
+  Window w;
+  w.Start(编辑框1, {"100", "20", "0.5", "0.8"});
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(w.Key(kTab, kModShift));
+  EXPECT_TRUE(SameLog(
+      {
+          "GiveFocus(清除按钮)",
+          "LostFocus(编辑框1)",
+          "GotFocus(清除按钮)",
+          "GiveFocus(编辑框4)",
+          "LostFocus(清除按钮)",
+          "GotFocus(编辑框4)",
+          "GiveFocus(计算按钮)",
+          "LostFocus(编辑框4)",
+          "GotFocus(计算按钮)",
+          "GiveFocus(编辑框3)",
+          "LostFocus(计算按钮)",
+          "GotFocus(编辑框3)",
+          "GiveFocus(编辑框2)",
+          "LostFocus(编辑框3)",
+          "GotFocus(编辑框2)",
+          "GiveFocus(编辑框1)",
+          "LostFocus(编辑框2)",
+          "GotFocus(编辑框1)",
+      },
+      w.form.log));
+  EXPECT_EQ(w.Fields(), (std::array<std::string, 4>{"100", "20", "0.5", "0.8"}));
+}
+
+TEST(Tab, TabWithOtherModifiersIsAnOrdinaryKey) {
+  for (int modifiers : {kModCtrl, kModCtrl | kModShift, kModAlt, kModShift | kModAlt}) {
+    Window w;
+    w.Start(编辑框1, {"100", "", "", ""});
+    EXPECT_FALSE(w.Key(kTab, modifiers));
+    EXPECT_TRUE(SameLog({KeyDownEntry(编辑框1, 9, modifiers)}, w.form.log));
+    EXPECT_EQ(w.form.focus, 编辑框1);
+  }
+}
+
+TEST(Tab, NoTabCharacterReachesTheField) {
+  Window w;
+  w.Start(编辑框1, {"100", "", "", ""});
+  w.TypeChar(kTab);
+  EXPECT_EQ(w.form.Text(编辑框1), "100");
+  EXPECT_EQ(w.form.focus, 编辑框2);
+}
+
+TEST(Tab, SkipsControlsThatAreNotAvailable) {
+  Window w;
+  w.Start(编辑框1);
+  w.form.available[static_cast<std::size_t>(编辑框2)] = false;
+  w.form.available[static_cast<std::size_t>(计算按钮)] = false;
+  w.Key(kTab);
+  w.Key(kTab);
+  EXPECT_TRUE(SameLog(
+      {
+          "GiveFocus(编辑框3)",
+          "LostFocus(编辑框1)",
+          "GotFocus(编辑框3)",
+          "GiveFocus(编辑框4)",
+          "LostFocus(编辑框3)",
+          "GotFocus(编辑框4)",
+      },
+      w.form.log));
+}
+
+TEST(Tab, ACycleOfOneDoesNothingButIsStillConsumed) {
+  Window w;
+  w.Start(编辑框1);
+  w.form.available.fill(false);
+  w.form.available[static_cast<std::size_t>(编辑框1)] = true;
+  EXPECT_TRUE(w.Key(kTab));
+  EXPECT_TRUE(w.Key(kTab, kModShift));
+  EXPECT_TRUE(SameLog({}, w.form.log));
+}
+
+// --- Esc -----------------------------------------------------------------
+
+TEST(Escape, ClosesFromEveryControlWithoutAKeyDown) {
+  for (Control focus : {编辑框1, 编辑框2, 编辑框3, 计算按钮, 编辑框4, 清除按钮}) {
+    Window w;
+    w.Start(focus, {"1", "2", "3", "4"});
+    EXPECT_TRUE(w.Key(kEsc));
+    EXPECT_TRUE(SameLog({"RequestClose"}, w.form.log));
+  }
+}
+
+TEST(Escape, ShiftEscIsAnOrdinaryKey) {
+  Window w;
+  w.Start(编辑框2);
+  EXPECT_FALSE(w.Key(kEsc, kModShift));
+  EXPECT_TRUE(SameLog({"KeyDown(编辑框2, 27, 2)"}, w.form.log));
+  EXPECT_EQ(w.form.close_requests, 0);
+}
+
+// --- the numeric keypad --------------------------------------------------
+
+TEST(Keypad, KeysAreFoldedBeforeTheHandlersSeeThem) {
+  struct Row {
+    int virtual_key;
+    Log expected;
+  };
+  const std::vector<Row> rows = {
+      // keypad 2 with NumLock on is the digit 2 and does not move on
+      {98, {"KeyDown(编辑框1, 50, 0)"}},
+      // with NumLock off it arrives as Down and moves on
+      {kDown,
+       {"KeyDown(编辑框1, 40, 0)", "GiveFocus(编辑框2)", "LostFocus(编辑框1)", "GotFocus(编辑框2)",
+        "WriteContent(编辑框2, \"\")", "ContentChanged(编辑框2)"}},
+      {96, {"KeyDown(编辑框1, 48, 0)"}},
+      {105, {"KeyDown(编辑框1, 57, 0)"}},
+      {106, {"KeyDown(编辑框1, 106, 0)"}},
+      {107, {"KeyDown(编辑框1, 107, 0)"}},
+      {109, {"KeyDown(编辑框1, 189, 0)"}},
+      {110, {"KeyDown(编辑框1, 190, 0)"}},
+      {111, {"KeyDown(编辑框1, 191, 0)"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.virtual_key);
+    Window w;
+    w.Start(编辑框1, {"1", "2", "", ""});
+    w.Key(row.virtual_key);
+    EXPECT_TRUE(SameLog(row.expected, w.form.log));
+  }
+}
+
+// --- typing --------------------------------------------------------------
+
+TEST(Typing, ALetterIsRaisedThenDroppedByTheField) {
+  Window w;
+  w.Start(编辑框1, {"12", "", "", ""});
+  w.Key(65);
+  InputMessage m;
+  m.kind = InputKind::Char;
+  m.addressee = Addressee::Control;
+  m.control = 编辑框1;
+  m.key_code = 'a';
+  EXPECT_FALSE(w.layer.PreTranslateInput(m));
+  w.form.TypeInto(编辑框1, 'a');
+  EXPECT_TRUE(SameLog(
+      {
+          "KeyDown(编辑框1, 65, 0)",
+          "Character(编辑框1, 97)",
+      },
+      w.form.log));
+  EXPECT_EQ(w.form.Text(编辑框1), "12");
+}
+
+TEST(Typing, HoldingEnterWalksToTheButtonThenCalculatesOnEveryRepeat) {
+  Window w;
+  w.Start(编辑框1, {"100", "20", "1", "x"});
+  for (int i = 0; i < 4; ++i) w.Key(kEnter);
+  EXPECT_EQ(w.form.focus, 计算按钮);
+  // 编辑框2 and 编辑框3 were emptied on the way, so the calculation sees
+  // 100 / empty / empty.
+  EXPECT_EQ(w.Fields(), (std::array<std::string, 4>{"100", "", "", "0"}));
+}
+
+// --- a full pass ---------------------------------------------------------
+
+TEST(FullPass, TopUp100Bonus20Rate1Shows08333333333333) {
+  Window w;
+  w.Start(编辑框1);
+  w.form.focus.reset();
+  w.layer.OnWindowFocus();  // first activation: the focus goes to 编辑框1
+  ASSERT_EQ(w.form.focus, 编辑框1);
+  w.form.log.clear();
+
+  w.Type("100");
+  w.Key(kEnter);
+  w.Type("20");
+  w.Key(kDown);
+  w.Type("1");
+  w.Key(kEnter);
+  w.Key(kEnter);
+  EXPECT_TRUE(SameLog(
+      {
+          "KeyDown(编辑框1, 13, 0)",
+          "GiveFocus(编辑框2)",
+          "LostFocus(编辑框1)",
+          "GotFocus(编辑框2)",
+          "WriteContent(编辑框2, \"\")",
+          "ContentChanged(编辑框2)",
+          "KeyDown(编辑框2, 40, 0)",
+          "GiveFocus(编辑框3)",
+          "LostFocus(编辑框2)",
+          "GotFocus(编辑框3)",
+          "WriteContent(编辑框3, \"\")",
+          "ContentChanged(编辑框3)",
+          "KeyDown(编辑框3, 13, 0)",
+          "GiveFocus(计算按钮)",
+          "LostFocus(编辑框3)",
+          "GotFocus(计算按钮)",
+          "KeyDown(计算按钮, 13, 0)",
+          "ReadContent(编辑框1) → \"100\"",
+          "ReadContent(编辑框2) → \"20\"",
+          "ReadContent(编辑框3) → \"1\"",
+          "WriteContent(编辑框4, \"0.8333333333333\")",
+          "ContentChanged(编辑框4)",
+      },
+      w.form.log));
+  EXPECT_EQ(w.Fields(), (std::array<std::string, 4>{"100", "20", "1", "0.8333333333333"}));
+}
+
+// --- activation ----------------------------------------------------------
+
+TEST(Activation, FirstActivationFocusesTheFirstField) {
+  Window w;
+  w.Start(编辑框1);
+  w.form.focus.reset();  // the window itself has the focus
+  w.layer.OnWindowFocus();
+  EXPECT_TRUE(SameLog(
+      {
+          "GiveFocus(编辑框1)",
+          "GotFocus(编辑框1)",
+      },
+      w.form.log));
+}
+
+TEST(Activation, ReactivationReturnsToTheRememberedControlOnce) {
+  Window w;
+  w.Start(计算按钮, {"", "", "0.50", ""});
+  w.form.focus = 编辑框3;
+  w.layer.OnDeactivate();
+  w.form.TakeFocus(std::nullopt);  // another application takes the focus
+  w.layer.OnWindowFocus();
+  EXPECT_TRUE(SameLog(
+      {
+          "Rewrite(编辑框3, \"0.5\", caret 3)",
+          "ContentChanged(编辑框3)",
+          "LostFocus(编辑框3)",
+          "GiveFocus(编辑框3)",
+          "GotFocus(编辑框3)",
+      },
+      w.form.log));
+
+  // The memory was used up: an activation without a deactivation before it
+  // goes to the first candidate.
+  w.form.log.clear();
+  w.form.TakeFocus(std::nullopt);
+  w.layer.OnWindowFocus();
+  EXPECT_TRUE(SameLog(
+      {
+          "LostFocus(编辑框3)",
+          "GiveFocus(编辑框1)",
+          "GotFocus(编辑框1)",
+      },
+      w.form.log));
+}
+
+TEST(Activation, ARememberedControlThatIsGoneIsForgotten) {
+  Window w;
+  w.Start(计算按钮);
+  w.layer.OnDeactivate();
+  w.form.TakeFocus(std::nullopt);
+  w.form.available[static_cast<std::size_t>(计算按钮)] = false;
+  w.form.available[static_cast<std::size_t>(编辑框1)] = false;
+  w.form.log.clear();
+  w.layer.OnWindowFocus();
+  EXPECT_TRUE(SameLog(
+      {
+          "GiveFocus(编辑框2)",
+          "GotFocus(编辑框2)",
+      },
+      w.form.log));
+}
+
+TEST(Activation, DeactivationWithTheFocusOutsideTheControlsKeepsTheMemory) {
+  Window w;
+  w.Start(清除按钮);
+  w.layer.OnDeactivate();
+  w.form.TakeFocus(std::nullopt);
+  w.layer.OnDeactivate();  // a second deactivation with nothing of ours focused
+  w.form.log.clear();
+  w.layer.OnWindowFocus();
+  EXPECT_TRUE(SameLog(
+      {
+          "GiveFocus(清除按钮)",
+          "GotFocus(清除按钮)",
+      },
+      w.form.log));
+}
+
+}  // namespace
+}  // namespace quvenda::testing
