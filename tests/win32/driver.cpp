@@ -55,13 +55,21 @@ void Log(const std::string& line) {
   std::fflush(g_log);
 }
 
+POINT g_last_click{-1, -1};
+
 bool Check(bool ok, const std::string& what) {
   if (ok) {
     ++g_passed;
     Log("ok    " + g_scenario + ": " + what);
   } else {
     ++g_failed;
-    Log("FAIL  " + g_scenario + ": " + what);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    char where[160];
+    std::snprintf(where, sizeof where, " [cursor %ld,%ld; last click %ld,%ld; foreground %p]",
+                  cursor.x, cursor.y, g_last_click.x, g_last_click.y,
+                  static_cast<void*>(GetForegroundWindow()));
+    Log("FAIL  " + g_scenario + ": " + what + where);
   }
   return ok;
 }
@@ -132,21 +140,43 @@ void Type(const std::wstring& text) {
   }
 }
 
-// Move and press in one batch, so that the press cannot land where the
-// cursor was before. Absolute coordinates are 0..65535 across the screen.
-void ClickAt(POINT screen) {
+bool CursorAt(POINT point) {
+  POINT now{};
+  GetCursorPos(&now);
+  return now.x == point.x && now.y == point.y;
+}
+
+// Moves the cursor and waits until it stays there: wine's X11 side can echo
+// an older pointer position back shortly after a move, and a press must not
+// land where the cursor was before. Absolute coordinates are 0..65535 across
+// the screen.
+void MoveCursor(POINT screen) {
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
-  INPUT inputs[3]{};
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = (screen.x * 65536 + width - 1) / width;
+    move.mi.dy = (screen.y * 65536 + height - 1) / height;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &move, sizeof move);
+    if (WaitFor([&] { return CursorAt(screen); }, 500)) {
+      Sleep(40);
+      Pump();
+      if (CursorAt(screen)) return;
+    }
+  }
+}
+
+void ClickAt(POINT screen) {
+  g_last_click = screen;
+  MoveCursor(screen);
+  INPUT inputs[2]{};
   inputs[0].type = INPUT_MOUSE;
-  inputs[0].mi.dx = (screen.x * 65536 + width - 1) / width;
-  inputs[0].mi.dy = (screen.y * 65536 + height - 1) / height;
-  inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
   inputs[1].type = INPUT_MOUSE;
-  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  inputs[2].type = INPUT_MOUSE;
-  inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(3, inputs, sizeof inputs[0]);
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, inputs, sizeof inputs[0]);
 }
 
 bool SetClipboardText(const std::wstring& text) {
@@ -446,19 +476,15 @@ void WindowAndControls() {
 
   // Fixed size: dragging the bottom-right corner changes nothing, and a
   // double-click on the title bar does not maximise.
-  const int screen_width = GetSystemMetrics(SM_CXSCREEN);
-  const int screen_height = GetSystemMetrics(SM_CYSCREEN);
-  INPUT drag[4]{};
+  MoveCursor({outer.right - 2, outer.bottom - 2});
+  INPUT drag[3]{};
   for (auto& input : drag) input.type = INPUT_MOUSE;
-  drag[0].mi.dx = ((outer.right - 2) * 65536 + screen_width - 1) / screen_width;
-  drag[0].mi.dy = ((outer.bottom - 2) * 65536 + screen_height - 1) / screen_height;
-  drag[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  drag[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  drag[2].mi.dwFlags = MOUSEEVENTF_MOVE;
-  drag[2].mi.dx = 60;
-  drag[2].mi.dy = 40;
-  drag[3].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(4, drag, sizeof drag[0]);
+  drag[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  drag[1].mi.dwFlags = MOUSEEVENTF_MOVE;
+  drag[1].mi.dx = 60;
+  drag[1].mi.dy = 40;
+  drag[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(3, drag, sizeof drag[0]);
   const POINT title{outer.left + 120, outer.top + GetSystemMetrics(SM_CYFRAME) +
                                           GetSystemMetrics(SM_CYCAPTION) / 2};
   ClickAt(title);
