@@ -14,7 +14,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath "${1:-$root/build/win64}")
-runs=${QUVENDA_BENCH_RUNS:-40}
+runs=${QUVENDA_BENCH_RUNS:-5}  # per program and round
 bench_exe=$build/shells/win32/quvenda_startbench.exe
 minimal_exe=$build/bench/win32/quvenda_minimal.exe
 for exe in "$bench_exe" "$minimal_exe"; do
@@ -46,21 +46,31 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d bench /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v bench /t REG_SZ /d 1366x768 /f >/dev/null 2>&1
-wineserver -p
+wineserver -p 2>/dev/null || true  # already up from the reg commands: keep it up
 wine explorer /desktop=bench,1366x768 >/dev/null 2>&1 &
 desktop_pid=$!
 sleep 2
 
-hyperfine --warmup 5 --runs "$runs" -N --export-json "$work/startup.json" \
-  -n quvenda_startbench "wine $bench_exe" \
-  -n quvenda_minimal "wine $minimal_exe"
+# Rounds alternate the two programs, so that a change of load on the machine
+# during the run weighs on both alike.
+rounds=${QUVENDA_BENCH_ROUNDS:-8}
+for round in $(seq "$rounds"); do
+  hyperfine --warmup 2 --runs "$runs" -N --style none --export-json "$work/round$round.json" \
+    -n quvenda_startbench "wine $bench_exe" \
+    -n quvenda_minimal "wine $minimal_exe" >/dev/null 2>&1
+done
 
-python3 - "$work/startup.json" <<'PY'
-import json, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-q, m = results["quvenda_startbench"], results["quvenda_minimal"]
-print(f"quvenda_startbench: mean {q['mean']*1000:.1f} ms, median {q['median']*1000:.1f} ms")
-print(f"quvenda_minimal:    mean {m['mean']*1000:.1f} ms, median {m['median']*1000:.1f} ms")
-print(f"ratio (mean):   {q['mean']/m['mean']:.3f}")
-print(f"ratio (median): {q['median']/m['median']:.3f}")
+python3 - "$work" "$rounds" <<'PY'
+import json, statistics, sys
+work, rounds = sys.argv[1], int(sys.argv[2])
+times = {"quvenda_startbench": [], "quvenda_minimal": []}
+for r in range(1, rounds + 1):
+    for result in json.load(open(f"{work}/round{r}.json"))["results"]:
+        times[result["command"]].extend(result["times"])
+for name, t in times.items():
+    print(f"{name:19} runs {len(t):3}  min {min(t)*1000:6.1f} ms  median {statistics.median(t)*1000:6.1f} ms"
+          f"  mean {statistics.mean(t)*1000:6.1f} ms")
+q, m = times["quvenda_startbench"], times["quvenda_minimal"]
+print(f"ratio of medians:  {statistics.median(q)/statistics.median(m):.3f}")
+print(f"ratio of minimums: {min(q)/min(m):.3f}")
 PY

@@ -99,6 +99,10 @@ bool MainWindow::CreateControls() {
 }
 
 HWND MainWindow::CreateControl(const ControlSpec& spec) {
+#ifdef QUVENDA_REFUSE_CONTROL
+  // Failure test build: the platform refuses to create this one control.
+  if (static_cast<int>(spec.control) == QUVENDA_REFUSE_CONTROL) return nullptr;
+#endif
   const int id = ControlId(spec.control);
   auto* menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
   const std::wstring text = WideFromUtf8(spec.text);

@@ -3,7 +3,7 @@
 // field texts read with WM_GETTEXT, the focus read with GetGUIThreadInfo, and
 // the exit code checked. Each scenario starts a fresh program.
 //
-//   driver.exe PROGRAM LOG [SCREENSHOT.bmp]
+//   driver.exe PROGRAM LOG EXCHANGE_FOLDER FAILING_PROGRAM
 //
 // Writes one line per check to LOG and ends with "RESULT <passed> <failed>";
 // exits with 0 only when every check passed.
@@ -620,8 +620,16 @@ void RateRewrite() {
     Press(VK_RETURN);
     CheckFocus(app, Control::计算按钮, "Enter in 编辑框3 moves to 计算按钮");
     CheckText(app.Text(Control::编辑框3), L"0.5", "0.50 is rewritten on Enter");
+    // The caret was at the end of 0.50 (4): clamped to the end of 0.5.
+    const auto selection = static_cast<DWORD>(
+        SendMessageW(app.hwnd(Control::编辑框3), EM_GETSEL, 0, 0));
+    Check(selection == MAKELONG(3, 3), "the caret is at the end of the rewritten text (" +
+                                           std::to_string(LOWORD(selection)) + ", " +
+                                           std::to_string(HIWORD(selection)) + ")");
     Press(VK_RETURN);
     Check(app.WaitText(Control::编辑框4, L"0.4166666666667"), "the rewritten rate is used");
+    Check(SendMessageW(app.hwnd(Control::编辑框4), EM_GETSEL, 0, 0) == 0,
+          "after a write the caret is at 0 with nothing selected");
     CloseWithEsc(app);
   }
   {
@@ -827,6 +835,76 @@ void Closing() {
   CloseWithEsc(app);
 }
 
+// A window of the given class that belongs to the process, if any.
+HWND FindProcessWindow(DWORD pid, const wchar_t* window_class) {
+  HWND window = nullptr;
+  while ((window = FindWindowExW(nullptr, window, window_class, nullptr)) != nullptr) {
+    DWORD owner_pid = 0;
+    GetWindowThreadProcessId(window, &owner_pid);
+    if (owner_pid == pid) return window;
+  }
+  return nullptr;
+}
+
+std::wstring g_refusing;
+
+// A build whose creation of 清除按钮 fails: an error box with no owner, no
+// window of the program left, exit code -1 once the box is dismissed.
+void StartFailure() {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring command = L"\"" + g_refusing + L"\"";
+  if (!Check(CreateProcessW(g_refusing.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                            nullptr, nullptr, &startup, &process) != 0,
+             "the failing build starts")) {
+    return;
+  }
+  HWND box = nullptr;
+  const bool shown = WaitFor([&] {
+    box = FindProcessWindow(process.dwProcessId, L"#32770");
+    return box != nullptr && IsWindowVisible(box);
+  }, 10000);
+  if (Check(shown, "an error box appears")) {
+    Check(GetWindow(box, GW_OWNER) == nullptr, "the error box has no owner");
+    Check(FindProcessWindow(process.dwProcessId, L"QuvendaMainWindow") == nullptr,
+          "no window of the program is left");
+    HWND text = GetDlgItem(box, 0xFFFF);
+    wchar_t message[256]{};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(text, WM_GETTEXT, std::size(message), reinterpret_cast<LPARAM>(message),
+                        SMTO_ABORTIFHUNG, kTimeoutMs, &copied);
+    Check(copied > 0, "the box says what failed: " + Narrow(message));
+    // An error box shows its icon in a static picture control; a plain
+    // MB_OK box has none.
+    bool has_icon = false;
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t child_class[32]{};
+      GetClassNameW(child, child_class, 32);
+      const auto style = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
+      if (lstrcmpiW(child_class, L"Static") == 0 && (style & SS_TYPEMASK) == SS_ICON &&
+          IsWindowVisible(child)) {
+        has_icon = true;
+      }
+    }
+    Check(has_icon, "the box shows an icon");
+    SetForegroundWindow(box);
+    WaitFor([&] { return GetForegroundWindow() == box; }, 2000);
+    Press(VK_RETURN);
+  }
+  const bool ended = WaitForSingleObject(process.hProcess, kTimeoutMs) == WAIT_OBJECT_0;
+  if (Check(ended, "the process ends once the box is dismissed")) {
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    Check(code == 0xFFFFFFFFu, "exit code -1 (got " + std::to_string(code) + ")");
+  } else {
+    TerminateProcess(process.hProcess, 99);
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
+
 struct Scenario {
   const char* name;
   std::function<void()> run;
@@ -842,6 +920,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   g_log = _wfopen(argv[2], L"wb");
   if (g_log == nullptr) return 2;
   if (argc > 3) g_exchange = argv[3];
+  if (argc > 4) g_refusing = argv[4];
 
   const Scenario scenarios[] = {
       {"window", WindowAndControls},
@@ -855,6 +934,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       {"buttons", Buttons},
       {"focus memory", FocusMemory},
       {"closing", Closing},
+      {"start-up failure", StartFailure},
   };
   for (const auto& scenario : scenarios) {
     g_scenario = scenario.name;

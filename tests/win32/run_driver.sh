@@ -2,7 +2,9 @@
 # Runs the test driver against quvenda.exe under wine, inside a virtual
 # desktop of 1366 x 768 on an Xvfb display of its own.
 #
-#   run_driver.sh DRIVER.exe PROGRAM.exe [SCREENSHOT.png]
+#   run_driver.sh DRIVER.exe PROGRAM.exe FAILING_PROGRAM.exe [SCREENSHOT.png]
+#
+# FAILING_PROGRAM is a build of the program whose start-up fails.
 #
 # The driver writes its checks to a log, printed here; the exit status is the
 # driver's verdict. Screenshots are taken here, from the X server, when the
@@ -12,7 +14,8 @@ set -uo pipefail
 
 driver=$(realpath "$1")
 program=$(realpath "$2")
-screenshot=${3:-}
+failing=$(realpath "$3")
+screenshot=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
@@ -55,7 +58,7 @@ fi
 export DISPLAY=":$(head -n1 "$work/display")"
 
 dos() { printf 'Z:%s' "${1//\//\\}"; }
-args=("$(dos "$program")" "$(dos "$work/driver.log")" "$(dos "$work")")
+args=("$(dos "$program")" "$(dos "$work/driver.log")" "$(dos "$work")" "$(dos "$failing")")
 
 # Serves the driver's screenshot requests: "width height left top".
 serve_shots() {
