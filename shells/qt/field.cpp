@@ -1,0 +1,217 @@
+#include "shells/qt/field.h"
+
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <limits>
+
+#include "entry/field.h"
+#include "shells/qt/widgets.h"
+
+namespace quvenda {
+namespace {
+
+// The sunken edge, as thick as a Windows client edge.
+constexpr int kEdge = 2;
+
+void DrawSunkenEdge(QPainter& p, const QRect& r) {
+  const int x0 = r.left(), y0 = r.top(), x1 = r.right(), y1 = r.bottom();
+  p.setPen(QColor(160, 160, 160));
+  p.drawLine(x0, y0, x1 - 1, y0);
+  p.drawLine(x0, y0, x0, y1 - 1);
+  p.setPen(QColor(255, 255, 255));
+  p.drawLine(x0, y1, x1, y1);
+  p.drawLine(x1, y0, x1, y1);
+  p.setPen(QColor(105, 105, 105));
+  p.drawLine(x0 + 1, y0 + 1, x1 - 2, y0 + 1);
+  p.drawLine(x0 + 1, y0 + 1, x0 + 1, y1 - 2);
+  p.setPen(QColor(227, 227, 227));
+  p.drawLine(x0 + 1, y1 - 1, x1 - 1, y1 - 1);
+  p.drawLine(x1 - 1, y0 + 1, x1 - 1, y1 - 1);
+}
+
+// Whether a key event's text is typed characters, as Windows would deliver
+// them: control codes (Enter, Backspace, Delete's 127) are editing commands,
+// not characters, and so is anything typed with Ctrl (Ctrl+V arrives as code
+// 22), while Ctrl+Alt is AltGr and types.
+bool IsTyped(const QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  if (mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::AltModifier)) return false;
+  const QString text = event->text();
+  if (text.isEmpty()) return false;
+  return std::all_of(text.begin(), text.end(),
+                     [](QChar c) { return c.unicode() >= 32 && c.unicode() != 127; });
+}
+
+}  // namespace
+
+Field::Field(const ControlSpec& spec, EventLayer& events, GbkCodec& codec, QWidget* parent)
+    : QLineEdit(parent),
+      control_(spec.control),
+      mode_(spec.input_mode),
+      events_(events),
+      codec_(codec) {
+  setFrame(false);
+  setAlignment(ToQtAlignment(spec.align) | Qt::AlignVCenter);
+  setMaxLength(std::numeric_limits<int>::max());
+  QPalette colours = palette();
+  colours.setColor(QPalette::Text, ToQColor(spec.text_colour));
+  colours.setColor(QPalette::Base, ToQColor(spec.background));
+  setPalette(colours);
+  // Tab moves the focus by the entry layer's cycle and a click focuses only on
+  // the text line (mousePressEvent), so Qt may not focus the field by itself.
+  setFocusPolicy(Qt::TabFocus);
+  setAccessibleName(FromUtf8(spec.accessible_name));
+  setGeometry(spec.left, spec.top, spec.width, spec.height);
+  LayOutTextLine();
+  connect(this, &QLineEdit::textChanged, this, [this] { OnTextChanged(); });
+}
+
+void Field::Write(const QString& text) {
+  writing_ = true;
+  setText(text);
+  setCursorPosition(0);  // drops the selection and scrolls back to the start
+  writing_ = false;
+  kept_.reset();
+  events_.RaiseEvent(control_, Event::ContentChanged);
+}
+
+void Field::OnTextChanged() {
+  if (!writing_) events_.RaiseEvent(control_, Event::ContentChanged);
+}
+
+void Field::LayOutTextLine() {
+  const int line = fontMetrics().height();
+  // A field too low for one line of text and its edges grows downwards.
+  if (height() < line + 2 * kEdge) resize(width(), line + 2 * kEdge);
+  const int inside = height() - 2 * kEdge;
+  const int above = (inside - line) / 2;  // the odd pixel stays below
+  setContentsMargins(kEdge, kEdge + above, kEdge, kEdge + inside - line - above);
+}
+
+QString Field::Filtered(const QString& typed) {
+  QString kept;
+  for (qsizetype i = 0; i < typed.size();) {
+    const qsizetype n = typed.at(i).isHighSurrogate() && i + 1 < typed.size() ? 2 : 1;
+    const QString one = typed.mid(i, n);
+    const char32_t code = n == 2 ? QChar::surrogateToUcs4(typed.at(i), typed.at(i + 1))
+                                 : typed.at(i).unicode();
+    bool accepted;
+    if (code < 0x80) {
+      accepted = AcceptsTypedChar(mode_, static_cast<int>(code));
+    } else {
+      // Windows delivers a double-byte character as its two bytes, each of
+      // which must pass; a character outside GBK is judged by its own code.
+      const std::string bytes = codec_.Encode(one);
+      if (bytes.size() == 2) {
+        accepted = AcceptsTypedChar(mode_, static_cast<unsigned char>(bytes[0])) &&
+                   AcceptsTypedChar(mode_, static_cast<unsigned char>(bytes[1]));
+      } else {
+        accepted = AcceptsTypedChar(mode_, static_cast<int>(code));
+      }
+    }
+    if (accepted) kept += one;
+    i += n;
+  }
+  return kept;
+}
+
+void Field::keyPressEvent(QKeyEvent* event) {
+  if (IsTyped(event)) {
+    const QString typed = event->text();
+    const QString kept = Filtered(typed);
+    if (kept != typed) {  // a rejected character vanishes without a trace
+      if (!kept.isEmpty()) insert(kept);
+      event->accept();
+      return;
+    }
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void Field::inputMethodEvent(QInputMethodEvent* event) {
+  // Composed text is typed text: it passes the same filter, character by character.
+  const QString commit = event->commitString();
+  const QString kept = Filtered(commit);
+  if (kept == commit) {
+    QLineEdit::inputMethodEvent(event);
+    return;
+  }
+  QInputMethodEvent filtered(event->preeditString(), event->attributes());
+  filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
+  QLineEdit::inputMethodEvent(&filtered);
+  event->setAccepted(filtered.isAccepted());
+}
+
+void Field::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  if (kept_) {  // the selection comes back as it was, caret on its side
+    if (kept_->caret_at_start)
+      setSelection(kept_->start + kept_->length, -kept_->length);
+    else
+      setSelection(kept_->start, kept_->length);
+    kept_.reset();
+  }
+  events_.RaiseEvent(control_, Event::GotFocus);
+}
+
+void Field::focusOutEvent(QFocusEvent* event) {
+  const int selection_start = hasSelectedText() ? selectionStart() : cursorPosition();
+  if (auto rewrite = FocusLossRewrite(mode_, codec_.Encode(text()), selection_start)) {
+    setText(codec_.Decode(rewrite->text));  // raises the one content-changed
+    setCursorPosition(std::clamp(rewrite->caret, 0, static_cast<int>(text().size())));
+    kept_.reset();
+  } else if (hasSelectedText()) {
+    kept_ = Selection{selectionStart(), selectionLength(), cursorPosition() == selectionStart()};
+  } else {
+    kept_.reset();
+  }
+  QLineEdit::focusOutEvent(event);  // hides the selection
+  events_.RaiseEvent(control_, Event::LostFocus);
+}
+
+void Field::mousePressEvent(QMouseEvent* event) {
+  if (!InTextLine(event->position())) {  // the border: no caret, no focus
+    event->ignore();
+    return;
+  }
+  if (event->button() == Qt::LeftButton && !hasFocus()) setFocus(Qt::MouseFocusReason);
+  QLineEdit::mousePressEvent(event);
+}
+
+void Field::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!InTextLine(event->position())) {
+    event->ignore();
+    return;
+  }
+  QLineEdit::mouseDoubleClickEvent(event);
+}
+
+void Field::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() == QContextMenuEvent::Mouse && !TextLine().contains(event->pos())) {
+    event->ignore();
+    return;
+  }
+  if (!hasFocus()) setFocus(Qt::OtherFocusReason);
+  QLineEdit::contextMenuEvent(event);
+}
+
+void Field::paintEvent(QPaintEvent* event) {
+  {
+    QPainter strips(this);  // the strips above and below the text line
+    strips.fillRect(rect(), palette().color(QPalette::Base));
+  }
+  QLineEdit::paintEvent(event);
+  QPainter edge(this);
+  DrawSunkenEdge(edge, rect());
+}
+
+void Field::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) LayOutTextLine();
+  QLineEdit::changeEvent(event);
+}
+
+}  // namespace quvenda

@@ -1,0 +1,241 @@
+#include "shells/qt/main_window.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWheelEvent>
+#include <stdexcept>
+
+#include "entry/keys.h"
+#include "shells/qt/field.h"
+#include "shells/qt/key_map.h"
+#include "shells/qt/widgets.h"
+
+namespace quvenda {
+namespace {
+
+// Title bar with the system menu and the close button only; the fixed size
+// (min = max) keeps the operator from resizing it.
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowCloseButtonHint;
+
+int MouseModifiers(Qt::KeyboardModifiers mods) {
+  return ModifierState(mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::ShiftModifier),
+                       mods.testFlag(Qt::AltModifier), 0);
+}
+
+// Positions travel as the two unsigned 16-bit halves of a Windows position word.
+int Half(int v) { return v & 0xFFFF; }
+
+InputKind MouseKind(QEvent::Type type, Qt::MouseButton button) {
+  const bool left = button == Qt::LeftButton, right = button == Qt::RightButton;
+  switch (type) {
+    case QEvent::MouseButtonPress:
+      return left ? InputKind::LeftButtonDown : right ? InputKind::RightButtonDown : InputKind::Other;
+    case QEvent::MouseButtonDblClick:
+      return left ? InputKind::LeftButtonDoubleClick
+                  : right ? InputKind::RightButtonDown : InputKind::Other;
+    case QEvent::MouseButtonRelease:
+      return left ? InputKind::LeftButtonUp : right ? InputKind::RightButtonUp : InputKind::Other;
+    case QEvent::MouseMove: return InputKind::MouseMove;
+    default: return InputKind::Other;
+  }
+}
+
+}  // namespace
+
+bool InputFilter::eventFilter(QObject* receiver, QEvent* event) {
+  return window_.PreTranslate(receiver, event);
+}
+
+MainWindow::MainWindow(std::span<const Binding> bindings)
+    : QWidget(nullptr, kWindowFlags), events_(*this, bindings), filter_(*this) {
+  setWindowTitle(FromUtf8(kMainWindow.title));
+  setWindowIcon(QIcon(QStringLiteral(":/quvenda/quvenda.png")));
+  setAttribute(Qt::WA_OpaquePaintEvent);  // paints its own dark cyan
+  setFixedSize(kMainWindow.width, kMainWindow.height);
+  // Created in table order: later rows stack on top, as on Windows.
+  for (const ControlSpec& spec : kControls) {
+    QWidget* widget = nullptr;
+    switch (spec.kind) {
+      case ControlKind::编辑框: widget = new Field(spec, events_, codec_, this); break;
+      case ControlKind::标签: widget = new Label(spec, this); break;
+      case ControlKind::按钮: widget = new Button(spec, events_, this); break;
+    }
+    controls_[Index(spec.control)] = widget;
+  }
+  qApp->installEventFilter(&filter_);
+}
+
+MainWindow::~MainWindow() {
+  qApp->removeEventFilter(&filter_);
+  // The controls refer to the codec and the event layer: they go first.
+  for (QWidget*& widget : controls_) {
+    delete widget;
+    widget = nullptr;
+  }
+}
+
+Field* MainWindow::FieldWidget(Control field) const {
+  return Spec(field).kind == ControlKind::编辑框 ? static_cast<Field*>(Widget(field)) : nullptr;
+}
+
+std::optional<Control> MainWindow::ControlOf(const QObject* object) const {
+  for (const ControlSpec& spec : kControls)
+    if (controls_[Index(spec.control)] == object) return spec.control;
+  return std::nullopt;
+}
+
+void MainWindow::ShowCentred() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) throw std::runtime_error("no screen to show the window on");
+  const QSize size = screen->geometry().size();
+  origin_ = QPoint(CentredOrigin(size.width(), kMainWindow.width),
+                   CentredOrigin(size.height(), kMainWindow.height));
+  move(origin_);
+  events_.StartDelivery();
+  show();
+  if (!testAttribute(Qt::WA_WState_Created) || windowHandle() == nullptr)
+    throw std::runtime_error("the window system refused the window");
+  KeepOuterSize();
+}
+
+// The outer size, frame and title included, is 380 × 250. A window manager
+// adds its frame only after the window is shown (and may change it later), so
+// the client size is fitted whenever the frame's size becomes known or
+// changes. Without a window manager there is no frame and the client is the
+// whole 380 × 250.
+void MainWindow::KeepOuterSize() {
+  if (!isVisible()) return;
+  const QSize frame = frameGeometry().size() - geometry().size();
+  if (frame == corrected_for_) return;
+  corrected_for_ = frame;
+  setFixedSize(kMainWindow.width - frame.width(), kMainWindow.height - frame.height());
+  move(origin_);
+}
+
+bool MainWindow::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::WindowDeactivate:
+      events_.OnDeactivate();  // the focus widget has not lost the focus yet
+      break;
+    case QEvent::WindowActivate: {
+      const bool handled = QWidget::event(event);
+      events_.OnWindowFocus();
+      return handled;
+    }
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize: {
+      const bool handled = QWidget::event(event);
+      KeepOuterSize();
+      return handled;
+    }
+    default: break;
+  }
+  return QWidget::event(event);
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), ToQColor(kMainWindow.background));
+}
+
+bool MainWindow::PreTranslate(QObject* receiver, QEvent* event) {
+  InputMessage message;
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      // Qt offers a key to the focus widget, then to each parent while it is
+      // ignored; only the first offer is the key's own message.
+      const QWidget* focus = QApplication::focusWidget();
+      if (receiver != (focus != nullptr ? focus : this)) return false;
+      const auto* key = static_cast<const QKeyEvent*>(event);
+      const KeyInput input = TranslateKey(key->key(), key->modifiers());
+      const bool down = event->type() == QEvent::KeyPress;
+      message.kind = down ? (input.system ? InputKind::SysKeyDown : InputKind::KeyDown)
+                          : (input.system ? InputKind::SysKeyUp : InputKind::KeyUp);
+      message.key_code = input.key_code;
+      message.modifiers = input.modifiers;
+      break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+      const auto* mouse = static_cast<const QMouseEvent*>(event);
+      QPoint pos = mouse->position().toPoint();
+      // A press that a child ignored travels on to the window: not the window's.
+      if (receiver == this && childAt(pos) != nullptr) return false;
+      if (const std::optional<Control> control = ControlOf(receiver)) {
+        if (const Field* field = FieldWidget(*control)) {
+          if (!field->InTextLine(mouse->position())) return false;  // the border
+          pos -= field->TextLine().topLeft();
+        }
+      }
+      message.kind = MouseKind(event->type(), mouse->button());
+      if (message.kind == InputKind::Other) return false;
+      message.x = Half(pos.x());
+      message.y = Half(pos.y());
+      message.modifiers = MouseModifiers(mouse->modifiers());
+      break;
+    }
+    case QEvent::Wheel: {
+      const auto* wheel = static_cast<const QWheelEvent*>(event);
+      if (receiver == this && childAt(wheel->position().toPoint()) != nullptr) return false;
+      message.kind = InputKind::Wheel;
+      message.wheel_delta = wheel->angleDelta().y();
+      message.modifiers = MouseModifiers(wheel->modifiers());
+      break;
+    }
+    default: return false;
+  }
+  if (receiver == this) {
+    message.addressee = Addressee::MainWindow;
+  } else if (const std::optional<Control> control = ControlOf(receiver)) {
+    message.addressee = Addressee::Control;
+    message.control = *control;
+  } else {
+    return false;  // another window's input: never ours
+  }
+  return events_.PreTranslateInput(message);
+}
+
+std::string MainWindow::ReadContent(Control field) {
+  const Field* widget = FieldWidget(field);
+  return widget != nullptr ? codec_.Encode(widget->text()) : std::string();
+}
+
+void MainWindow::WriteContent(Control field, std::string_view gbk_text) {
+  if (Field* widget = FieldWidget(field)) widget->Write(codec_.Decode(gbk_text));
+}
+
+void MainWindow::GiveFocus(Control control) {
+  QWidget* widget = Widget(control);
+  if (QApplication::focusWidget() == widget) return;
+  // Not Tab's reason: a field keeps its caret and selection, nothing is selected.
+  widget->setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<Control> MainWindow::FocusedControl() const {
+  return ControlOf(QApplication::focusWidget());
+}
+
+bool MainWindow::IsAvailable(Control control) const {
+  const QWidget* widget = Widget(control);
+  return widget != nullptr && widget->isVisible() && widget->isEnabled();
+}
+
+bool MainWindow::IsEnabled(Control control) const {
+  const QWidget* widget = Widget(control);
+  return widget != nullptr && widget->isEnabled();
+}
+
+void MainWindow::RequestClose() { close(); }
+
+}  // namespace quvenda

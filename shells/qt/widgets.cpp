@@ -1,0 +1,95 @@
+#include "shells/qt/widgets.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace quvenda {
+namespace {
+
+// Keys a Windows push button outside a dialog does nothing with, while Qt's
+// would press it (Enter, for a default button) or move the focus along Qt's
+// own focus chain (the arrows). Here they only raise their key-down event.
+bool IsInertKey(const QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+Qt::Alignment ToQtAlignment(Align align) {
+  switch (align) {
+    case Align::Left: return Qt::AlignLeft;
+    case Align::Centre: return Qt::AlignHCenter;
+    case Align::Right: return Qt::AlignRight;
+  }
+  return Qt::AlignLeft;
+}
+
+Label::Label(const ControlSpec& spec, QWidget* parent)
+    : QWidget(parent),
+      text_(FromUtf8(spec.text)),
+      colour_(ToQColor(spec.text_colour)),
+      background_(ToQColor(spec.background)),
+      alignment_(ToQtAlignment(spec.align) | Qt::AlignVCenter) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::NoFocus);
+  setAccessibleName(text_);
+  setGeometry(spec.left, spec.top, spec.width, spec.height);
+}
+
+void Label::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), background_);
+  painter.setPen(colour_);
+  // drawText clips to the widget; TextSingleLine keeps a line break from wrapping.
+  painter.drawText(rect(), static_cast<int>(alignment_) | Qt::TextSingleLine, text_);
+}
+
+Button::Button(const ControlSpec& spec, EventLayer& events, QWidget* parent)
+    : QPushButton(FromUtf8(spec.text), parent), control_(spec.control), events_(events) {
+  setAutoDefault(false);
+  setDefault(false);
+  setFocusPolicy(Qt::StrongFocus);
+  setGeometry(spec.left, spec.top, spec.width, spec.height);
+  connect(this, &QAbstractButton::clicked, this,
+          [this] { events_.RaiseEvent(control_, Event::Clicked); });
+}
+
+void Button::keyPressEvent(QKeyEvent* event) {
+  if (IsInertKey(event)) {
+    event->ignore();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
+
+void Button::keyReleaseEvent(QKeyEvent* event) {
+  if (IsInertKey(event)) {
+    event->ignore();
+    return;
+  }
+  QPushButton::keyReleaseEvent(event);
+}
+
+}  // namespace quvenda
+
+namespace quvenda {
+
+void Button::focusInEvent(QFocusEvent* event) {
+  QPushButton::focusInEvent(event);  // draws the focus frame first
+  events_.RaiseEvent(control_, Event::GotFocus);
+}
+
+void Button::focusOutEvent(QFocusEvent* event) {
+  QPushButton::focusOutEvent(event);
+  events_.RaiseEvent(control_, Event::LostFocus);
+}
+
+}  // namespace quvenda

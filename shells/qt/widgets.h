@@ -1,0 +1,58 @@
+#pragma once
+// The labels and push buttons of the main window, and the small conversions
+// from the control table's data to Qt's.
+
+#include <QColor>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+#include <string_view>
+
+#include "app/controls.h"
+#include "entry/events.h"
+
+namespace quvenda {
+
+inline QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+inline QString FromUtf8(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+Qt::Alignment ToQtAlignment(Align align);
+
+// A plain rectangle that paints its background and one clipped, unwrapped
+// line of text, vertically centred; an ampersand is just an ampersand.
+class Label final : public QWidget {
+ public:
+  Label(const ControlSpec& spec, QWidget* parent);
+  const QString& text() const { return text_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const QString text_;
+  const QColor colour_;
+  const QColor background_;
+  const Qt::Alignment alignment_;
+};
+
+// An ordinary push button that is never a default button: Enter does not
+// press it and the arrows do not move the focus on (their key-down events are
+// all they give); Space and the mouse click it as usual, and each click
+// raises its clicked event.
+class Button final : public QPushButton {
+ public:
+  Button(const ControlSpec& spec, EventLayer& events, QWidget* parent);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  const Control control_;
+  EventLayer& events_;
+};
+
+}  // namespace quvenda

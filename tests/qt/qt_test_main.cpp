@@ -1,0 +1,11 @@
+// GoogleTest with one QApplication for the whole run: widgets need it before
+// the first test builds a window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,533 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QScreen>
+#include <QTimer>
+#include <cstdlib>
+
+#include "harness.h"
+#include "shells/qt/run.h"
+#include "shells/qt/widgets.h"
+
+namespace quvenda::test {
+namespace {
+
+using C = Control;
+
+// ---------------------------------------------------------------- the window
+
+TEST_F(WindowTest, OpensTitledFixedAndCentredWithTheFocusIn编辑框1) {
+  EXPECT_EQ(Window().windowTitle(), QStringLiteral("Quvenda1.01"));
+  // The outer size counts the frame. The offscreen platform runs twice: once
+  // without a frame (as on X11 without a window manager), where the client is
+  // the whole 380 × 250, and once with its 2-pixel stand-in frame.
+  EXPECT_EQ(Window().frameGeometry().size(), QSize(380, 250));
+  const QMargins frame = Window().windowHandle()->frameMargins();
+  EXPECT_EQ(Window().size(), QSize(380 - frame.left() - frame.right(), 250 - frame.top() - frame.bottom()));
+  if (qEnvironmentVariable("QT_QPA_PLATFORM").contains(QStringLiteral("unframed"))) {
+    EXPECT_EQ(frame, QMargins());
+    EXPECT_EQ(Window().size(), QSize(380, 250));
+    EXPECT_EQ(Window().pos(), QPoint(493, 259));  // a 1366 × 768 screen
+  }
+  EXPECT_EQ(Window().minimumSize(), Window().maximumSize()) << "the operator could resize it";
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  EXPECT_EQ(Window().frameGeometry().topLeft(),
+            QPoint((screen.width() - 380) / 2, (screen.height() - 250) / 2));
+  const Qt::WindowFlags flags = Window().windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_FALSE(flags.testFlag(Qt::Tool)) << "it needs its own taskbar entry";
+  EXPECT_EQ(Window().parentWidget(), nullptr);
+  EXPECT_EQ(Focus(), C::编辑框1);
+}
+
+TEST(CentredOrigin, HalvesTowardsZero) {
+  EXPECT_EQ(CentredOrigin(1366, 380), 493);
+  EXPECT_EQ(CentredOrigin(768, 250), 259);
+  EXPECT_EQ(CentredOrigin(301, 380), -39);
+}
+
+TEST_F(WindowTest, ControlsStandWhereTheTableSaysWithTheirTexts) {
+  for (const ControlSpec& spec : kControls) {
+    const QWidget* w = Window().Widget(spec.control);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->geometry(), QRect(spec.left, spec.top, spec.width, spec.height)) << spec.role;
+    EXPECT_TRUE(w->isVisible()) << spec.role;
+    EXPECT_TRUE(w->isEnabled()) << spec.role;
+    if (spec.kind == ControlKind::按钮) {
+      const auto* button = static_cast<const QPushButton*>(w);
+      EXPECT_EQ(button->text(), FromUtf8(spec.text));
+      EXPECT_FALSE(button->autoDefault());
+      EXPECT_FALSE(button->isDefault());
+    } else if (spec.kind == ControlKind::标签) {
+      EXPECT_EQ(static_cast<const Label*>(w)->text(), FromUtf8(spec.text));
+    } else {
+      EXPECT_EQ(w->accessibleName(), FromUtf8(spec.accessible_name));
+      EXPECT_TRUE(Text(spec.control).empty());
+    }
+  }
+  EXPECT_EQ(Window().Widget(C::编辑框1)->accessibleName(), QStringLiteral("充值金额"));
+  EXPECT_EQ(Window().Widget(C::编辑框4)->accessibleName(), QStringLiteral("核算结果"));
+}
+
+// Colours read back from the rendered window. Text is antialiased, so a
+// text colour counts the pixels at or very near it.
+struct Pixels {
+  QImage image;
+  int Count(QRect r, QColor colour, int tolerance = 0) const {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        const int distance = std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                             std::abs(c.blue() - colour.blue());
+        n += distance <= tolerance;
+      }
+    }
+    return n;
+  }
+  int CountNear(QRect r, QColor colour) const { return Count(r, colour, 60); }
+};
+
+TEST_F(WindowTest, PaintsDarkCyanYellowGreenAndARedResult) {
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);  // all empty: a result to show in red
+  ASSERT_EQ(Text(C::编辑框4), "-1.#IND");
+  Pixels px{Window().grab().toImage().convertToFormat(QImage::Format_RGB32)};
+  ASSERT_EQ(px.image.size(), Window().size());
+  if (const QString out = qEnvironmentVariable("QUVENDA_GRAB"); !out.isEmpty()) px.image.save(out);
+  const QColor cyan(0, 128, 128), yellow(255, 255, 0), green(0, 255, 0), red(255, 0, 0),
+      white(255, 255, 255);
+  EXPECT_EQ(px.image.pixelColor(2, 2), cyan);
+  EXPECT_EQ(px.image.pixelColor(370, 230), cyan);
+  EXPECT_EQ(px.image.pixelColor(150, 60), cyan);  // between the controls
+  for (C caption : {C::标签2, C::标签3, C::标签4, C::标签5}) {
+    const QRect r = Window().Widget(caption)->geometry();
+    EXPECT_GT(px.CountNear(r, yellow), 10) << Spec(caption).role;
+    EXPECT_EQ(px.CountNear(r, green), 0) << Spec(caption).role;
+    EXPECT_EQ(px.image.pixelColor(r.topLeft()), cyan) << Spec(caption).role;
+  }
+  const QRect credit = Window().Widget(C::标签1)->geometry();
+  EXPECT_GT(px.CountNear(credit, green), 10);
+  EXPECT_EQ(px.CountNear(credit, yellow), 0);
+  const QRect result = Window().Widget(C::编辑框4)->geometry();
+  EXPECT_GT(px.CountNear(result, red), 10);
+  EXPECT_GT(px.Count(result.adjusted(2, 2, -2, -2), white), 100);
+  const QRect top_up = Window().Widget(C::编辑框1)->geometry();
+  EXPECT_EQ(px.CountNear(top_up, red), 0);
+  EXPECT_GT(px.Count(top_up.adjusted(2, 2, -2, -2), white), 300);
+}
+
+TEST_F(WindowTest, TheRateCaptionIsRightAlignedTheOthersLeft) {
+  Pixels px{Window().grab().toImage().convertToFormat(QImage::Format_RGB32)};
+  const QColor yellow(255, 255, 0);
+  auto yellow_columns = [&](C label) {
+    const QRect r = Window().Widget(label)->geometry();
+    int first = -1, last = -1;
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (px.CountNear(QRect(x, r.top(), 1, r.height()), yellow) > 0) {
+        if (first < 0) first = x - r.left();
+        last = x - r.left();
+      }
+    return std::pair{first, r.width() - 1 - last};  // margins left and right
+  };
+  const auto [rate_left, rate_right] = yellow_columns(C::标签4);
+  EXPECT_LT(rate_right, rate_left) << "费率 should hug the right edge";
+  const auto [bonus_left, bonus_right] = yellow_columns(C::标签3);
+  EXPECT_LE(bonus_left, bonus_right) << "赠送金额 should start at the left edge";
+}
+
+// ------------------------------------------------------------ the work flow
+
+class FullPass : public WindowTest, public ::testing::WithParamInterface<Qt::Key> {};
+
+TEST_P(FullPass, EnterOrDownWalksTheFieldsAndEnterCalculates) {
+  const Qt::Key next = GetParam();
+  Type("100");
+  Key(next);
+  EXPECT_EQ(Focus(), C::编辑框2);
+  Type("20");
+  Key(next);
+  EXPECT_EQ(Focus(), C::编辑框3);
+  Type("1");
+  Key(next);
+  EXPECT_EQ(Focus(), C::计算按钮);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Text(C::编辑框4), "0.8333333333333");
+  EXPECT_EQ(Text(C::编辑框1), "100");
+  EXPECT_EQ(Text(C::编辑框2), "20");
+  EXPECT_EQ(Text(C::编辑框3), "1");
+  EXPECT_EQ(Focus(), C::计算按钮);
+}
+INSTANTIATE_TEST_SUITE_P(NextKeys, FullPass, ::testing::Values(Qt::Key_Return, Qt::Key_Down));
+
+TEST_F(WindowTest, KeypadEnterAndKeypadDownWithNumLockOffMoveOnLikeTheMainKeys) {
+  Type("7");
+  Key(Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(Focus(), C::编辑框2);
+  Key(Qt::Key_Down, Qt::KeypadModifier);
+  EXPECT_EQ(Focus(), C::编辑框3);
+  Key(Qt::Key_2, Qt::KeypadModifier);  // NumLock on: the digit, no move
+  EXPECT_EQ(Focus(), C::编辑框3);
+  EXPECT_EQ(Text(C::编辑框3), "2");
+  Key(Qt::Key_Return, Qt::ShiftModifier);  // modifiers make no difference
+  EXPECT_EQ(Focus(), C::计算按钮);
+}
+
+TEST_F(WindowTest, EnterEmptiesTheNextFieldButKeepsTheOneLeft) {
+  Type("5");
+  Key(Qt::Key_Return);
+  Type("9");
+  Window().GiveFocus(C::编辑框1);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Text(C::编辑框1), "5");
+  EXPECT_EQ(Text(C::编辑框2), "");
+}
+
+TEST_F(WindowTest, TheRateReadsAsRewrittenOnEnterAndOnAMouseClickOfCalculate) {
+  for (bool by_mouse : {false, true}) {
+    SCOPED_TRACE(by_mouse ? "mouse" : "Enter");
+    Window().GiveFocus(C::编辑框1);
+    Window().WriteContent(C::编辑框1, "");
+    Type("100");
+    Key(Qt::Key_Return);
+    Type("20");
+    Key(Qt::Key_Return);
+    Type("0.50");
+    if (by_mouse) {
+      Click(C::计算按钮, QPoint(55, 15));
+    } else {
+      Key(Qt::Key_Return);
+      EXPECT_EQ(Text(C::编辑框3), "0.5");  // rewritten before the button has the focus
+      Key(Qt::Key_Return);
+    }
+    EXPECT_EQ(Text(C::编辑框3), "0.5");
+    EXPECT_EQ(Text(C::编辑框4), "0.4166666666667");
+    EXPECT_EQ(Focus(), C::计算按钮);
+  }
+}
+
+TEST_F(WindowTest, EnterOnCalculateRecalculatesEachTimeDownNever) {
+  Window().WriteContent(C::编辑框1, "1");
+  Window().WriteContent(C::编辑框2, "2");
+  Window().WriteContent(C::编辑框3, "3");
+  Window().GiveFocus(C::计算按钮);
+  Log().clear();
+  Key(Qt::Key_Down);
+  EXPECT_EQ(CountSeen(C::编辑框4, Event::ContentChanged), 0);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(CountSeen(C::编辑框4, Event::ContentChanged), 2);
+  EXPECT_EQ(Text(C::编辑框4), "1");
+  EXPECT_EQ(Text(C::编辑框1), "1");
+  EXPECT_EQ(Focus(), C::计算按钮);
+}
+
+TEST_F(WindowTest, SpaceOnCalculateCalculatesOnceOnRelease) {
+  Window().GiveFocus(C::计算按钮);
+  Log().clear();
+  QTest::keyPress(Handle(), Qt::Key_Space);
+  EXPECT_EQ(CountSeen(C::编辑框4, Event::ContentChanged), 0) << "clicked before the release";
+  QTest::keyRelease(Handle(), Qt::Key_Space);
+  EXPECT_EQ(CountSeen(C::编辑框4, Event::ContentChanged), 1);
+  EXPECT_EQ(Text(C::编辑框4), "-1.#IND");  // every field empty
+}
+
+TEST_F(WindowTest, EnterOnClearDoesNothingSpaceClearsAllFour) {
+  for (C field : {C::编辑框1, C::编辑框2, C::编辑框3, C::编辑框4})
+    Window().WriteContent(field, "12");
+  Window().GiveFocus(C::清除按钮);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Enter, Qt::KeypadModifier);
+  for (C field : {C::编辑框1, C::编辑框2, C::编辑框3, C::编辑框4}) EXPECT_EQ(Text(field), "12");
+  Key(Qt::Key_Space);
+  for (C field : {C::编辑框1, C::编辑框2, C::编辑框3, C::编辑框4}) EXPECT_EQ(Text(field), "");
+  EXPECT_EQ(Focus(), C::清除按钮);
+}
+
+TEST_F(WindowTest, ClickingClearEmptiesTheResultTooAndKeepsTheFocus) {
+  Window().WriteContent(C::编辑框1, "3");
+  Window().WriteContent(C::编辑框4, "0.5");
+  Click(C::清除按钮, QPoint(10, 10));
+  EXPECT_EQ(Text(C::编辑框1), "");
+  EXPECT_EQ(Text(C::编辑框4), "");
+  EXPECT_EQ(Focus(), C::清除按钮);
+}
+
+// ------------------------------------------------------------------- typing
+
+TEST_F(WindowTest, NumericFieldsDropLettersBlanksPlusAndPointsTheRateTakesThePoint) {
+  Type("1a +.2-e");
+  EXPECT_EQ(Text(C::编辑框1), "12-");
+  EXPECT_EQ(FieldOf(C::编辑框1).cursorPosition(), 3);
+  Window().GiveFocus(C::编辑框3);
+  Type("1.5.x-");
+  EXPECT_EQ(Text(C::编辑框3), "1.5.-");
+  Window().GiveFocus(C::编辑框4);  // Normal takes everything
+  Type("a +.");
+  EXPECT_EQ(Text(C::编辑框4), "a +.");
+}
+
+TEST_F(WindowTest, ChineseAndFullWidthCharactersAreRejectedInNumericFieldsOnly) {
+  TypeText(QStringLiteral("费"));
+  TypeText(QStringLiteral("１"));
+  TypeText(QStringLiteral("é"));
+  Type("3");
+  EXPECT_EQ(Text(C::编辑框1), "3");
+  Window().GiveFocus(C::编辑框4);
+  TypeText(QStringLiteral("费"));
+  TypeText(QStringLiteral("１"));
+  EXPECT_EQ(Text(C::编辑框4), "\xB7\xD1\xA3\xB1");  // read back as GBK
+}
+
+TEST_F(WindowTest, EditingKeysAreNotFiltered) {
+  Type("123");
+  Key(Qt::Key_Home);
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(Text(C::编辑框1), "23");
+  Key(Qt::Key_End);
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(Text(C::编辑框1), "2");
+}
+
+TEST_F(WindowTest, PastedLettersGoInAndReadAsTheyStand) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("12ab +x"));
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Text(C::编辑框1), "12ab +x");
+  QGuiApplication::clipboard()->setText(QStringLiteral("x8"));
+  Window().GiveFocus(C::编辑框2);
+  Key(Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(Text(C::编辑框2), "x8");
+  Window().WriteContent(C::编辑框3, "1");
+  Window().GiveFocus(C::计算按钮);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Text(C::编辑框4), "1");  // 12 ÷ ((12 + 0) ÷ 1): the leading number, or 0
+  EXPECT_EQ(Text(C::编辑框1), "12ab +x");
+}
+
+TEST_F(WindowTest, ComposedTextPassesTheSameFilter) {
+  QInputMethodEvent typed;
+  typed.setCommitString(QStringLiteral("1a费.2-"));
+  QApplication::sendEvent(&FieldOf(C::编辑框1), &typed);
+  EXPECT_EQ(Text(C::编辑框1), "12-");
+  Window().GiveFocus(C::编辑框3);
+  QInputMethodEvent rate;
+  rate.setCommitString(QStringLiteral("0.5x"));
+  QApplication::sendEvent(&FieldOf(C::编辑框3), &rate);
+  EXPECT_EQ(Text(C::编辑框3), "0.5");
+  Window().GiveFocus(C::编辑框4);
+  QInputMethodEvent result;
+  result.setCommitString(QStringLiteral("费率"));
+  QApplication::sendEvent(&FieldOf(C::编辑框4), &result);
+  EXPECT_EQ(Text(C::编辑框4), "\xB7\xD1\xC2\xCA");
+}
+
+// --------------------------------------------------------- mouse and focus
+
+TEST_F(WindowTest, AClickOnTheTextLineEmptiesAFieldAClickOnItsStripDoesNot) {
+  Window().WriteContent(C::编辑框2, "77");
+  Window().WriteContent(C::编辑框3, "0.50");
+  const QRect line = FieldOf(C::编辑框2).TextLine();
+  Click(C::编辑框2, QPoint(line.center().x(), line.top() - 1));
+  EXPECT_EQ(Text(C::编辑框2), "77");
+  EXPECT_EQ(Focus(), C::编辑框1);
+  Click(C::编辑框2, QPoint(line.center().x(), line.bottom() + 1));
+  EXPECT_EQ(Text(C::编辑框2), "77");
+  EXPECT_EQ(Focus(), C::编辑框1);
+  ClickTextLine(C::编辑框2);
+  EXPECT_EQ(Text(C::编辑框2), "");
+  EXPECT_EQ(Focus(), C::编辑框2);
+  EXPECT_EQ(FieldOf(C::编辑框2).cursorPosition(), 0);
+  ClickTextLine(C::编辑框3);
+  EXPECT_EQ(Text(C::编辑框3), "");
+}
+
+TEST_F(WindowTest, AClickOnTheResultFieldDoesNotEmptyIt) {
+  Window().WriteContent(C::编辑框4, "0.5");
+  ClickTextLine(C::编辑框4);
+  EXPECT_EQ(Text(C::编辑框4), "0.5");
+  EXPECT_EQ(Focus(), C::编辑框4);
+  ASSERT_EQ(CountSeen(C::编辑框4, Event::LeftButtonDown), 1);
+  // The position is measured from the text line's corner.
+  const Seen& press = [] {
+    for (const Seen& s : Log())
+      if (s.event == Event::LeftButtonDown) return s;
+    return Seen{};
+  }();
+  const QPoint centre = FieldOf(C::编辑框4).TextLine().center() - FieldOf(C::编辑框4).TextLine().topLeft();
+  EXPECT_EQ(press.args, MouseArgs(centre.x(), centre.y(), 0));
+}
+
+TEST_F(WindowTest, ClickingALabelLeavesTheFocusAlone) {
+  Click(C::标签3, QPoint(10, 10));
+  Click(C::标签1, QPoint(10, 10));
+  EXPECT_EQ(Focus(), C::编辑框1);
+}
+
+TEST_F(WindowTest, TabAndShiftTabGoRoundTheWholeCycleEmptyingNothing) {
+  for (C field : {C::编辑框1, C::编辑框2, C::编辑框3, C::编辑框4})
+    Window().WriteContent(field, "5");
+  const C forward[] = {C::编辑框2, C::编辑框3, C::计算按钮, C::编辑框4, C::清除按钮, C::编辑框1};
+  for (C expected : forward) {
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Focus(), expected);
+  }
+  const C backward[] = {C::清除按钮, C::编辑框4, C::计算按钮, C::编辑框3, C::编辑框2, C::编辑框1};
+  for (C expected : backward) {
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Focus(), expected);
+  }
+  for (C field : {C::编辑框1, C::编辑框2, C::编辑框3, C::编辑框4}) {
+    EXPECT_EQ(Text(field), "5");
+    EXPECT_FALSE(FieldOf(field).hasSelectedText()) << "Tab selected a field's text";
+  }
+  Key(Qt::Key_Tab, Qt::ControlModifier);  // Ctrl+Tab is no window-wide key
+  EXPECT_EQ(Focus(), C::编辑框1);
+}
+
+TEST_F(WindowTest, TheRateIsRewrittenWhenTheWindowIsDeactivatedAndTheFocusComesBack) {
+  Window().GiveFocus(C::编辑框3);
+  Type("0.500");
+  EXPECT_EQ(FieldOf(C::编辑框3).cursorPosition(), 5);
+  QWidget other;
+  other.setGeometry(0, 0, 50, 50);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_EQ(Text(C::编辑框3), "0.5");
+  EXPECT_EQ(FieldOf(C::编辑框3).cursorPosition(), 3);
+  EXPECT_EQ(CountSeen(C::编辑框3, Event::LostFocus), 1);
+  Window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  EXPECT_EQ(Focus(), C::编辑框3);
+  Type("7");
+  EXPECT_EQ(Text(C::编辑框3), "0.57");
+}
+
+TEST_F(WindowTest, TheRateRewriteComesBeforeTheLostFocusNotification) {
+  Window().GiveFocus(C::编辑框3);
+  Type("0.50");
+  Log().clear();
+  Key(Qt::Key_Tab);
+  ASSERT_EQ(Log().size(), 2u);
+  EXPECT_EQ(Log()[0].event, Event::ContentChanged);
+  EXPECT_EQ(Log()[1].event, Event::LostFocus);
+}
+
+TEST_F(WindowTest, WriteContentPutsTheCaretAtZeroAndRaisesOneNotification) {
+  Type("999");
+  FieldOf(C::编辑框1).selectAll();
+  Log().clear();
+  Window().WriteContent(C::编辑框1, "12345");
+  EXPECT_EQ(CountSeen(C::编辑框1, Event::ContentChanged), 1);
+  EXPECT_EQ(FieldOf(C::编辑框1).cursorPosition(), 0);
+  EXPECT_FALSE(FieldOf(C::编辑框1).hasSelectedText());
+  Window().WriteContent(C::编辑框1, "12345");  // the same text: still one notification
+  EXPECT_EQ(CountSeen(C::编辑框1, Event::ContentChanged), 2);
+  Window().WriteContent(C::编辑框1, "abc");  // never filtered
+  EXPECT_EQ(Text(C::编辑框1), "abc");
+  EXPECT_EQ(Focus(), C::编辑框1);
+}
+
+// --------------------------------------------------------------- the keys
+
+TEST_F(WindowTest, KeysReachTheFocusedControlAsWindowsKeyCodes) {
+  struct Row {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    EventArgs expected;
+  };
+  const Row rows[] = {
+      {Qt::Key_5, Qt::KeypadModifier, KeyArgs(53, 0)},
+      {Qt::Key_Minus, Qt::KeypadModifier, KeyArgs(189, 0)},
+      {Qt::Key_Period, Qt::KeypadModifier, KeyArgs(190, 0)},
+      {Qt::Key_Slash, Qt::KeypadModifier, KeyArgs(191, 0)},
+      {Qt::Key_Asterisk, Qt::KeypadModifier, KeyArgs(106, 0)},
+      {Qt::Key_Plus, Qt::KeypadModifier, KeyArgs(107, 0)},
+      {Qt::Key_Down, Qt::KeypadModifier, KeyArgs(40, 0)},
+      {Qt::Key_A, Qt::ShiftModifier, KeyArgs(65, 2)},
+      {Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, KeyArgs(13, 3)},
+      {Qt::Key_Escape, Qt::ShiftModifier, KeyArgs(27, 2)},
+      {Qt::Key_Tab, Qt::ControlModifier, KeyArgs(9, 1)},
+      {Qt::Key_Delete, Qt::NoModifier, KeyArgs(46, 0)},
+  };
+  Window().GiveFocus(C::编辑框4);
+  for (const Row& row : rows) {
+    Log().clear();
+    Key(row.key, row.mods);
+    // QTest presses the modifier keys first; the last key down is the key's own.
+    const Seen* last = nullptr;
+    for (const Seen& seen : Log())
+      if (seen.event == Event::KeyDown) last = &seen;
+    ASSERT_NE(last, nullptr) << "Qt key 0x" << std::hex << row.key;
+    EXPECT_EQ(last->control, C::编辑框4);
+    EXPECT_EQ(last->args, row.expected) << "Qt key 0x" << std::hex << row.key;
+  }
+  EXPECT_TRUE(Window().isVisible()) << "Shift+Esc closed the window";
+  EXPECT_EQ(Focus(), C::编辑框4) << "Ctrl+Tab moved the focus";
+}
+
+TEST_F(WindowTest, TabAndEscRaiseNoKeyDown) {
+  Window().GiveFocus(C::清除按钮);
+  Log().clear();
+  Key(Qt::Key_Tab);
+  Key(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(Focus(), C::清除按钮);
+  for (const Seen& seen : Log()) {
+    if (seen.event == Event::KeyDown) {
+      EXPECT_NE(seen.args.values[0], 9);
+    }
+  }
+}
+
+TEST_F(WindowTest, EscClosesTheWindowFromAnyControl) {
+  Window().GiveFocus(C::计算按钮);
+  Key(Qt::Key_Escape);
+  EXPECT_FALSE(Window().isVisible());
+}
+
+TEST_F(WindowTest, AllFieldsEmptyShowMinusOneIndefinite) {
+  Window().GiveFocus(C::计算按钮);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Text(C::编辑框4), "-1.#IND");
+}
+
+TEST_F(WindowTest, WrittenGbkShowsAsChineseAndReadsBackTheSameBytes) {
+  Window().WriteContent(C::编辑框4, "\xBA\xCB\xCB\xE3");  // 核算
+  EXPECT_EQ(FieldOf(C::编辑框4).text(), QStringLiteral("核算"));
+  EXPECT_EQ(Text(C::编辑框4), "\xBA\xCB\xCB\xE3");
+}
+
+// ------------------------------------------------------- the whole program
+
+// Start-up to exit code through the program's own entry: Shift+Esc leaves
+// the window open, Esc ends the event loop with 0.
+TEST(Program, EscEndsItWithExitCodeZero) {
+  QApplication::setQuitOnLastWindowClosed(true);
+  bool shift_esc_left_it_open = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* window = QApplication::topLevelWidgets().value(0);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowTitle() == QStringLiteral("Quvenda1.01") && w->isVisible()) window = w;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape, Qt::ShiftModifier);
+    shift_esc_left_it_open = window->isVisible();
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+  });
+  QApplication* app = qApp;
+  EXPECT_EQ(RunQuvenda(*app), 0);
+  EXPECT_TRUE(shift_esc_left_it_open);
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+}  // namespace
+}  // namespace quvenda::test
