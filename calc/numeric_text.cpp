@@ -231,41 +231,75 @@ constexpr std::uint64_t kExponentMask = 0x7FF0000000000000u;
 constexpr std::uint64_t kFractionMask = 0x000FFFFFFFFFFFFFu;
 constexpr std::uint64_t kDefaultNaN = 0xFFF8000000000000u;
 
-// The first 18 significant digits of |value|'s exact decimal expansion
-// (truncated, not rounded) and the power of ten of the first one.
+// The first 18 significant digits of |value|'s exact decimal expansion,
+// truncated, as an integer in [10^17, 10^18), and the power of ten of the
+// first of them.
 struct Leading18 {
-  std::array<char, 18> digits;
+  std::uint64_t digits;
   int power;
 };
 
-// Splits to_chars' scientific output "d.ddd...e±xx" into digits and exponent.
-int SplitScientific(const char* begin, const char* end, char* digits, std::size_t count) {
-  std::size_t n = 0;
+constexpr std::uint64_t kTenTo17 = 100'000'000'000'000'000u;
+constexpr std::uint64_t kTenTo18 = 1'000'000'000'000'000'000u;
+
+// floor(m * 5^k * 2^shift) when it is below 2^64, else kTenTo18 (which the
+// caller reads as "too large"). m < 2^53, 5^k < 2^63.
+std::uint64_t ScaledFloor(std::uint64_t m, std::uint64_t five_to_k, int shift) {
+#if defined(__SIZEOF_INT128__) && !defined(QUVENDA_NO_INT128)
+  __extension__ using U128 = unsigned __int128;
+  const U128 product = static_cast<U128>(m) * five_to_k;
+  if (shift >= 0) {
+    if (shift >= 64 || (product >> (64 - shift) >> 64) != 0) return kTenTo18;
+    const U128 shifted = product << shift;
+    return (shifted >> 64) != 0 ? kTenTo18 : static_cast<std::uint64_t>(shifted);
+  }
+  const U128 shifted = -shift >= 128 ? 0 : product >> -shift;
+  return (shifted >> 64) != 0 ? kTenTo18 : static_cast<std::uint64_t>(shifted);
+#else
+  // The same with 32-bit halves, for compilers without a 128-bit type.
+  const std::uint64_t m_lo = m & 0xFFFFFFFFu, m_hi = m >> 32;
+  const std::uint64_t f_lo = five_to_k & 0xFFFFFFFFu, f_hi = five_to_k >> 32;
+  const std::uint64_t lo_lo = m_lo * f_lo, hi_lo = m_hi * f_lo, lo_hi = m_lo * f_hi;
+  const std::uint64_t middle = (lo_lo >> 32) + (hi_lo & 0xFFFFFFFFu) + (lo_hi & 0xFFFFFFFFu);
+  std::uint64_t hi = m_hi * f_hi + (hi_lo >> 32) + (lo_hi >> 32) + (middle >> 32);
+  std::uint64_t lo = (middle << 32) | (lo_lo & 0xFFFFFFFFu);
+  if (shift >= 0) {
+    if (hi != 0 || shift >= 64 || (shift > 0 && (lo >> (64 - shift)) != 0)) return kTenTo18;
+    return lo << shift;
+  }
+  const int right = -shift;
+  if (right >= 128) return 0;
+  if (right >= 64) return hi >> (right - 64);
+  if ((hi >> right) != 0) return kTenTo18;
+  return (lo >> right) | (right == 0 ? 0 : hi << (64 - right));
+#endif
+}
+
+constexpr std::array<std::uint64_t, 28> kPowersOfFive = [] {
+  std::array<std::uint64_t, 28> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
+  return p;
+}();
+
+// Splits to_chars' scientific output "d.ddd...e±xx" into the first 18 digits
+// and the exponent.
+Leading18 FromScientific(const char* begin, const char* end) {
+  Leading18 out{0, 0};
+  int n = 0;
   const char* p = begin;
   for (; p != end && *p != 'e'; ++p) {
-    if (*p != '.' && n < count) digits[n++] = *p;
+    if (*p != '.' && n < 18) {
+      out.digits = out.digits * 10 + static_cast<std::uint64_t>(*p - '0');
+      ++n;
+    }
   }
-  int power = 0;
-  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, power);
-  return power;
+  for (; n < 18; ++n) out.digits *= 10;
+  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, out.power);
+  return out;
 }
 
 Leading18 LeadingDigits(double magnitude, std::uint64_t bits) {
-  Leading18 out;
-  // Twenty correctly rounded digits. Their first 18 are the truncated 18 of
-  // the exact expansion unless the rounding carried into them, and that can
-  // only have happened when digits 19 and 20 came out as "00".
-  std::array<char, 32> buffer;
-  const auto fast = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                  std::chars_format::scientific, 19);
-  std::array<char, 20> twenty;
-  out.power = SplitScientific(buffer.data(), fast.ptr, twenty.data(), twenty.size());
-  std::memcpy(out.digits.data(), twenty.data(), out.digits.size());
-  if (twenty[18] != '0' || twenty[19] != '0') return out;
-
-  // The exact expansion of m * 2^e (m odd) has -e digits after the point, so
-  // its length is known; when it has at most 20 digits the ones above are
-  // exact, otherwise ask for exactly that many.
   const int biased = static_cast<int>((bits & kExponentMask) >> 52);
   std::uint64_t m = bits & kFractionMask;
   int e = -1074;
@@ -273,16 +307,49 @@ Leading18 LeadingDigits(double magnitude, std::uint64_t bits) {
     m |= std::uint64_t{1} << 52;
     e = biased - 1075;
   }
+
+  // Results as people see them (10^-10 to 10^17): the 18 digits are
+  // floor(m * 2^e * 10^k) = floor(m * 5^k * 2^(e + k)) for k = 17 - power,
+  // exact in integers. The power is estimated from the binary exponent
+  // (log10(2) ~ 78913 / 2^18) and corrected by at most a step or two.
+  if (magnitude >= 1e-10 && magnitude < 1e17) {
+    const int binary_power = e + 52 - std::countl_zero(m) + 11;
+    int power = (binary_power * 78913) >> 18;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      const int k = 17 - power;
+      if (k < 0 || k >= static_cast<int>(kPowersOfFive.size())) break;
+      const std::uint64_t n = ScaledFloor(m, kPowersOfFive[static_cast<std::size_t>(k)], e + k);
+      if (n >= kTenTo18) {
+        ++power;
+      } else if (n < kTenTo17) {
+        --power;
+      } else {
+        return {n, power};
+      }
+    }
+  }
+
+  // Anywhere else: twenty correctly rounded digits. Their first 18 are the
+  // truncated 18 of the exact expansion unless the rounding carried into
+  // them, and that can only have happened when digits 19 and 20 came out as
+  // "00".
+  std::array<char, 32> buffer;
+  const auto fast = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                  std::chars_format::scientific, 19);
+  const Leading18 rounded = FromScientific(buffer.data(), fast.ptr);
+  if (buffer[19] != '0' || buffer[20] != '0') return rounded;  // "d." then digits 2 to 20
+
+  // The exact expansion of m * 2^e (m odd) has -e digits after the point, so
+  // its length is known; when it has at most 20 digits the ones above are
+  // exact, otherwise ask for exactly that many.
   e += std::countr_zero(m);
   const int places = e < 0 ? -e : 0;
-  const int length = out.power + 2 + places;  // one more than needed after a carry
-  if (length <= 20) return out;
-
+  const int length = rounded.power + 2 + places;  // one more than needed after a carry
+  if (length <= 20) return rounded;
   std::array<char, 800> exact;
   const auto slow = std::to_chars(exact.data(), exact.data() + exact.size(), magnitude,
                                   std::chars_format::scientific, length - 1);
-  out.power = SplitScientific(exact.data(), slow.ptr, out.digits.data(), out.digits.size());
-  return out;
+  return FromScientific(exact.data(), slow.ptr);
 }
 
 }  // namespace
@@ -307,52 +374,51 @@ std::string NumberToText(double value) {
 
   // Rounding the 18 digits half up to 17 and those half up to 13 goes up
   // exactly when digits 14 to 18 read 49995 or more.
-  int tail = 0;
-  for (std::size_t i = 13; i < 18; ++i) tail = tail * 10 + (lead.digits[i] - '0');
-  std::array<char, 13> t;
-  std::memcpy(t.data(), lead.digits.data(), t.size());
+  std::uint64_t t = lead.digits / 100000;
   int power = lead.power;
-  if (tail >= 49995) {
-    std::size_t i = t.size();
-    while (i > 0 && t[i - 1] == '9') t[--i] = '0';
-    if (i > 0) {
-      ++t[i - 1];
-    } else {
-      t[0] = '1';  // 9999999999999 + 1: one more digit before the point
-      ++power;
-    }
+  if (lead.digits % 100000 >= 49995 && ++t == 10'000'000'000'000u) {
+    t = 1'000'000'000'000u;  // 9999999999999 + 1: one more digit before the point
+    ++power;
   }
+  std::array<char, 13> d;
+  for (std::size_t i = d.size(); i-- > 0; t /= 10) d[i] = static_cast<char>('0' + t % 10);
+  std::size_t significant = d.size();
+  while (significant > 1 && d[significant - 1] == '0') --significant;
 
-  std::size_t significant = t.size();
-  while (significant > 1 && t[significant - 1] == '0') --significant;
-
-  std::string text;
-  text.reserve(20);
-  if (negative) text += '-';
+  // At most "-1.234567890123e-308": 20 bytes.
+  std::array<char, 24> out;
+  char* p = out.data();
+  auto append = [&p](const char* from, std::size_t count) {
+    std::memcpy(p, from, count);
+    p += count;
+  };
+  if (negative) *p++ = '-';
   if (power < -4 || power >= 13) {
-    text += t[0];
+    *p++ = d[0];
     if (significant > 1) {
-      text += '.';
-      text.append(t.data() + 1, significant - 1);
+      *p++ = '.';
+      append(d.data() + 1, significant - 1);
     }
-    text += power < 0 ? "e-" : "e+";
+    *p++ = 'e';
+    *p++ = power < 0 ? '-' : '+';
     const int magnitude = power < 0 ? -power : power;
-    text += static_cast<char>('0' + magnitude / 100);
-    text += static_cast<char>('0' + magnitude / 10 % 10);
-    text += static_cast<char>('0' + magnitude % 10);
+    *p++ = static_cast<char>('0' + magnitude / 100);
+    *p++ = static_cast<char>('0' + magnitude / 10 % 10);
+    *p++ = static_cast<char>('0' + magnitude % 10);
   } else if (power >= 0) {
     const auto whole = static_cast<std::size_t>(power) + 1;
-    text.append(t.data(), whole);
+    append(d.data(), whole);
     if (significant > whole) {
-      text += '.';
-      text.append(t.data() + whole, significant - whole);
+      *p++ = '.';
+      append(d.data() + whole, significant - whole);
     }
   } else {
-    text += "0.";
-    text.append(static_cast<std::size_t>(-power - 1), '0');
-    text.append(t.data(), significant);
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = -power - 1; i > 0; --i) *p++ = '0';
+    append(d.data(), significant);
   }
-  return text;
+  return std::string(out.data(), p);
 }
 
 }  // namespace quvenda

@@ -396,9 +396,9 @@ RandomText MakeText(std::mt19937_64& rng) {
     return s;
   };
   const bool negative = rng() % 2 == 0;
-  std::string whole = digit_string(rng() % 22);
-  std::string fraction = digit_string(rng() % 22);
-  if (rng() % 4 == 0) whole = std::string(rng() % 5, '0') + whole;
+  std::string whole = digit_string(static_cast<std::size_t>(rng() % 22));
+  std::string fraction = digit_string(static_cast<std::size_t>(rng() % 22));
+  if (rng() % 4 == 0) whole = std::string(static_cast<std::size_t>(rng() % 5), '0') + whole;
   if (whole.empty() && fraction.empty()) whole = "0";
   const bool point = !fraction.empty() || rng() % 2 == 0;
   int exponent = 0;
