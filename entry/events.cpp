@@ -195,20 +195,25 @@ bool EventLayer::ApplyWindowKey(const InputMessage& message, std::optional<Contr
   return true;
 }
 
-std::vector<Control> EventLayer::FocusCandidates() const {
+std::vector<Control> FocusCycleOrder(std::span<const ControlSpec> controls,
+                                     const std::function<bool(Control)>& available) {
   std::vector<const ControlSpec*> specs;
-  for (const ControlSpec& spec : kControls) {
-    if (spec.tab_stop && form_.IsAvailable(spec.control)) specs.push_back(&spec);
+  for (const ControlSpec& spec : controls) {
+    if (spec.tab_stop && available(spec.control)) specs.push_back(&spec);
   }
   // The table is in creation order, so a stable sort by tab order leaves
   // creation order to break ties.
   std::stable_sort(specs.begin(), specs.end(), [](const ControlSpec* a, const ControlSpec* b) {
     return a->tab_order < b->tab_order;
   });
-  std::vector<Control> candidates;
-  candidates.reserve(specs.size());
-  for (const ControlSpec* spec : specs) candidates.push_back(spec->control);
-  return candidates;
+  std::vector<Control> order;
+  order.reserve(specs.size());
+  for (const ControlSpec* spec : specs) order.push_back(spec->control);
+  return order;
+}
+
+std::vector<Control> EventLayer::FocusCandidates() const {
+  return FocusCycleOrder(kControls, [this](Control c) { return form_.IsAvailable(c); });
 }
 
 void EventLayer::MoveFocus(std::optional<Control> from, bool forward) {
