@@ -117,10 +117,10 @@ bool ResultCanConsume(Event event) {
 }  // namespace
 
 bool ClaimsKey(Control control, int key_code, int modifiers) {
-  const ControlSpec& spec = Spec(control);
-  if (spec.kind != ControlKind::编辑框) return false;
+  const ControlSpec& settings = Spec(control);
+  if (settings.kind != ControlKind::编辑框) return false;
   // Only a multi-line field that can be edited wants Enter for a new line.
-  return key_code == kVkReturn && modifiers == 0 && spec.multi_line && !spec.read_only;
+  return key_code == kVkReturn && modifiers == 0 && settings.multi_line && !settings.read_only;
 }
 
 std::optional<Control> FocusCycleStep(std::span<const Control> candidates,
@@ -197,18 +197,18 @@ bool EventLayer::ApplyWindowKey(const InputMessage& message, std::optional<Contr
 
 std::vector<Control> FocusCycleOrder(std::span<const ControlSpec> controls,
                                      const std::function<bool(Control)>& available) {
-  std::vector<const ControlSpec*> specs;
-  for (const ControlSpec& spec : controls) {
-    if (spec.tab_stop && available(spec.control)) specs.push_back(&spec);
+  std::vector<const ControlSpec*> rows;
+  for (const ControlSpec& settings : controls) {
+    if (settings.tab_stop && available(settings.control)) rows.push_back(&settings);
   }
   // The table is in creation order, so a stable sort by tab order leaves
   // creation order to break ties.
-  std::stable_sort(specs.begin(), specs.end(), [](const ControlSpec* a, const ControlSpec* b) {
+  std::stable_sort(rows.begin(), rows.end(), [](const ControlSpec* a, const ControlSpec* b) {
     return a->tab_order < b->tab_order;
   });
   std::vector<Control> order;
-  order.reserve(specs.size());
-  for (const ControlSpec* spec : specs) order.push_back(spec->control);
+  order.reserve(rows.size());
+  for (const ControlSpec* settings : rows) order.push_back(settings->control);
   return order;
 }
 

@@ -331,10 +331,10 @@ TEST(FocusCycleStep, NextOrPreviousWrappingAtBothEnds) {
 TEST(FocusCycleOrder, TabOrderFirstThenCreationOrder) {
   // A table of its own, since every control of the window has tab order 0.
   auto row = [](Control c, bool tab_stop, int tab_order) {
-    ControlSpec spec = Spec(c);
-    spec.tab_stop = tab_stop;
-    spec.tab_order = tab_order;
-    return spec;
+    ControlSpec settings = Spec(c);
+    settings.tab_stop = tab_stop;
+    settings.tab_order = tab_order;
+    return settings;
   };
   const std::vector<ControlSpec> table = {
       row(编辑框1, true, 2), row(编辑框2, true, 0),  row(标签2, false, 0),
