@@ -1,5 +1,7 @@
 #include "entry/input_mode.h"
 
+#include <cmath>
+
 #include "calc/numeric_text.h"
 
 namespace quvenda {
@@ -32,7 +34,12 @@ std::optional<std::string> NormaliseOnFocusLoss(InputMode mode, std::string_view
   if (mode != InputMode::DoubleNumber) return std::nullopt;
   // The field reads its own text without folding full-width forms: a
   // full-width digit typed in by paste ends the number instead of counting.
-  std::string normal = NumberToText(ReadLeadingNumber(gbk_text));
+  const double value = ReadLeadingNumber(gbk_text);
+  // A number too large for a double stays as typed: its formatted text
+  // ("1.#INF") would read back as 1, so the field would show infinity while
+  // the calculation used 1, and the next focus loss would turn it into 1.
+  if (!std::isfinite(value)) return std::nullopt;
+  std::string normal = NumberToText(value);
   // An empty rate field must stay empty, never show a 0 the operator did not
   // mean; "-0" and "0.000" empty the field the same way.
   if (normal == "0") normal.clear();

@@ -19,7 +19,9 @@ bool AcceptsTypedChar(InputMode mode, int char_code);
 
 // The text a field shows after it lost the focus, or nothing when it keeps its
 // text unchanged. Only DoubleNumber rewrites: it reads the leading number (no
-// full-width folding), formats it, and turns "0" into the empty text.
+// full-width folding), formats it, and turns "0" into the empty text. A number
+// beyond the range of a double (1e999) is left as typed, so that the field
+// never shows a text that reads back as another number.
 std::optional<std::string> NormaliseOnFocusLoss(InputMode mode, std::string_view gbk_text);
 
 }  // namespace quvenda

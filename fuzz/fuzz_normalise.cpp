@@ -15,8 +15,6 @@
 namespace {
 
 bool IsSpecialText(std::string_view text) {
-  // The texts of infinities and NaN read back as the number 1 or -1, so they
-  // are the one output that is not its own normal form.
   return text == "1.#INF" || text == "-1.#INF" || text == "-1.#IND" || text == "1.#QNAN" ||
          text == "-1.#QNAN";
 }
@@ -40,9 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result) {
     Check(*result != "0");
     Check(*result != text);  // "nothing" stands for "unchanged"
-    if (!IsSpecialText(*result)) {
-      Check(!quvenda::NormaliseOnFocusLoss(mode, *result).has_value());
-    }
+    // The rate field never takes on the text of an infinity or a NaN: those
+    // read back as 1 or -1, so they could not be settled.
+    Check(!IsSpecialText(*result));
+    Check(!quvenda::NormaliseOnFocusLoss(mode, *result).has_value());
   }
 
   // The widget's rewrite agrees with the pure one and keeps the caret inside

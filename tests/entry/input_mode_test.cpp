@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <set>
@@ -89,8 +91,14 @@ TEST(NormaliseOnFocusLoss, RateFieldRewrites) {
       {"2d2", "200"},
       {"\xA3\xB1\xA3\xB2", ""},  // full-width 12: no folding, no number
       {"-0", ""},
-      {"1e999", "1.#INF"},
-      {"-1e999", "-1.#INF"},
+      // Beyond the range of a double: left as typed, because "1.#INF" would
+      // read back as 1 in the calculation and on the next focus loss.
+      {"1e999", std::nullopt},
+      {"-1e999", std::nullopt},
+      {"1e999 ", std::nullopt},
+      {"0.1e310", std::nullopt},
+      {"1.7976931348623157e308", "1.797693134862e+308"},  // the largest double is a number
+      {"1.797693134862316e308", std::nullopt},            // just past it rounds to infinity
       {"", std::nullopt},
       // More of the same rules.
       {"\t\n 3.5", "3.5"},
@@ -147,9 +155,12 @@ TEST(NormaliseOnFocusLoss, AgreesWithTheConversionsOnAsciiTexts) {
   // agree with the calculation's.
   std::mt19937_64 rng(20261212);
   int rewrites = 0;
+  int out_of_range = 0;
   for (int i = 0; i < kRandomCases; ++i) {
     const std::string text = RandomText(rng);
-    std::string expected = NumberToText(TextToNumber(text));
+    const double value = TextToNumber(text);
+    if (!std::isfinite(value)) ++out_of_range;
+    std::string expected = std::isfinite(value) ? NumberToText(value) : text;
     if (expected == "0") expected.clear();
     const Result got = NormaliseOnFocusLoss(InputMode::DoubleNumber, text);
     if (expected == text) {
@@ -162,6 +173,9 @@ TEST(NormaliseOnFocusLoss, AgreesWithTheConversionsOnAsciiTexts) {
   // The generator must reach both outcomes to be worth anything.
   EXPECT_GT(rewrites, kRandomCases / 10);
   EXPECT_LT(rewrites, kRandomCases);
+  EXPECT_GT(out_of_range, 0);
+  std::printf("%d texts, %d rewritten, %d beyond the range of a double\n", kRandomCases, rewrites,
+              out_of_range);
 }
 
 TEST(NormaliseOnFocusLoss, FullWidthTextIsReadUnlikeTheCalculation) {

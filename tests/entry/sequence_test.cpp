@@ -143,6 +143,27 @@ TEST(MoveOn, RateThatIsAlreadyNormalIsLeftAlone) {
   EXPECT_EQ(w.form.SelectionStart(编辑框3), 2) << "no rewrite, caret untouched";
 }
 
+TEST(MoveOn, ARateBeyondTheRangeOfADoubleIsLeftAsTypedAndCalculatedAsShown) {
+  Window w;
+  w.Start(编辑框3, {"100", "20", "1e999", ""});
+  w.Key(kEnter);
+  w.Key(kEnter);
+  EXPECT_TRUE(SameLog(
+      {
+          "KeyDown(编辑框3, 13, 0)",
+          "GiveFocus(计算按钮)",
+          "LostFocus(编辑框3)",
+          "GotFocus(计算按钮)",
+          "KeyDown(计算按钮, 13, 0)",
+          "ReadContent(编辑框1) → \"100\"",
+          "ReadContent(编辑框2) → \"20\"",
+          "ReadContent(编辑框3) → \"1e999\"",
+          "WriteContent(编辑框4, \"1.#INF\")",  // 100 ÷ (120 ÷ ∞)
+          "ContentChanged(编辑框4)",
+      },
+      w.form.log));
+}
+
 TEST(MoveOn, IntegerFieldsKeepWhatWasTypedWhenLeft) {
   Window w;
   w.Start(编辑框2);

@@ -1,0 +1,242 @@
+#include "shells/win32/field.h"
+
+#include <utility>
+
+#include "entry/field.h"
+#include "entry/input_mode.h"
+#include "shells/win32/colour.h"
+#include "shells/win32/text.h"
+
+namespace quvenda::win32 {
+namespace {
+
+// Height of `text` in `font`, measured on a screen DC.
+int TextHeight(HFONT font, const wchar_t* text, int length) {
+  HDC dc = GetDC(nullptr);
+  if (dc == nullptr) return 0;
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text, length, &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return size.cy;
+}
+
+HFONT FontOf(HWND hwnd) {
+  return reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+}
+
+}  // namespace
+
+DWORD Field::Style(const ControlSpec& spec) {
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | ES_AUTOHSCROLL;
+  if (spec.tab_stop) style |= WS_TABSTOP;
+  switch (spec.align) {
+    case Align::Left: style |= ES_LEFT; break;
+    case Align::Centre: style |= ES_CENTER; break;
+    case Align::Right: style |= ES_RIGHT; break;
+  }
+  if (spec.multi_line) style |= ES_MULTILINE;
+  if (spec.read_only) style |= ES_READONLY;
+  return style;
+}
+
+Field::Field(HWND edit, const ControlSpec& spec, Notify notify)
+    : hwnd_(edit),
+      spec_(spec),
+      notify_(std::move(notify)),
+      text_colour_(ToColorRef(spec.text_colour)),
+      background_colour_(ToColorRef(spec.background)),
+      background_(CreateSolidBrush(background_colour_)) {
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  base_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Field::Procedure)));
+  // No limit of its own: 0 asks for the largest a single-line edit allows.
+  SendMessageW(hwnd_, EM_LIMITTEXT, 0, 0);
+}
+
+Field::~Field() {
+  if (hwnd_ != nullptr && IsWindow(hwnd_)) {
+    SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base_));
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+  }
+  DeleteObject(background_);
+}
+
+std::wstring Field::Text() const {
+  const int length = GetWindowTextLengthW(hwnd_);
+  if (length <= 0) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(hwnd_, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+  return text;
+}
+
+void Field::Write(std::wstring_view text) {
+  const std::wstring terminated(text);
+  writing_ = true;
+  SetWindowTextW(hwnd_, terminated.c_str());
+  writing_ = false;
+  // The one content-changed notification of a write, after the text is in.
+  SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(0, EN_CHANGE), reinterpret_cast<LPARAM>(hwnd_));
+}
+
+HBRUSH Field::Colours(HDC dc) const {
+  SetTextColor(dc, text_colour_);
+  SetBkColor(dc, background_colour_);
+  return background_;
+}
+
+LRESULT CALLBACK Field::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* field = reinterpret_cast<Field*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (field == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+  return field->OnMessage(message, wparam, lparam);
+}
+
+LRESULT Field::Base(UINT message, WPARAM wparam, LPARAM lparam) {
+  return CallWindowProcW(base_, hwnd_, message, wparam, lparam);
+}
+
+LRESULT Field::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CHAR:
+      // The W procedure receives UTF-16: every non-ASCII unit is rejected by
+      // the numeric modes and taken by Normal, as the byte codes were.
+      if (!AcceptsTypedChar(spec_.input_mode, static_cast<int>(wparam & 0xFFFFu))) return 0;
+      break;
+    case WM_KILLFOCUS:
+      // The rewrite comes before the edit's own processing, which raises the
+      // lost-focus notification.
+      OnKillFocus();
+      break;
+    case WM_SETFONT:
+      return OnSetFont(wparam, lparam);
+    case WM_NCCALCSIZE: {
+      const LRESULT result = Base(message, wparam, lparam);
+      RECT& client = wparam != 0 ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0]
+                                 : *reinterpret_cast<RECT*>(lparam);
+      CentreTextLine(client);
+      return result;
+    }
+    case WM_NCPAINT:
+      PaintStrips();
+      break;
+    case WM_NCHITTEST:
+      return HitTest(lparam);
+    case WM_ERASEBKGND: {
+      RECT client{};
+      GetClientRect(hwnd_, &client);
+      FillRect(reinterpret_cast<HDC>(wparam), &client, background_);
+      return 1;
+    }
+    case WM_COMMAND:
+      // Notifications reflected by the main window, and the one a write sends.
+      if (reinterpret_cast<HWND>(lparam) == hwnd_) {
+        OnNotification(HIWORD(wparam));
+        return 0;
+      }
+      break;
+    case WM_NCDESTROY: {
+      const WNDPROC base = base_;
+      SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
+      SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+      HWND hwnd = hwnd_;
+      hwnd_ = nullptr;
+      return CallWindowProcW(base, hwnd, message, wparam, lparam);
+    }
+    default:
+      break;
+  }
+  return Base(message, wparam, lparam);
+}
+
+void Field::OnKillFocus() {
+  DWORD selection_start = 0;
+  SendMessageW(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&selection_start), 0);
+  const auto rewrite = FocusLossRewrite(spec_.input_mode, GbkFromWide(Text()),
+                                        static_cast<int>(selection_start));
+  if (!rewrite) return;
+  // Through the platform's own text replacement: it raises content changed.
+  const std::wstring text = WideFromGbk(rewrite->text);
+  SetWindowTextW(hwnd_, text.c_str());
+  const auto caret = static_cast<WPARAM>(rewrite->caret);
+  SendMessageW(hwnd_, EM_SETSEL, caret, static_cast<LPARAM>(caret));
+  SendMessageW(hwnd_, EM_SCROLLCARET, 0, 0);
+}
+
+LRESULT Field::OnSetFont(WPARAM wparam, LPARAM lparam) {
+  const LRESULT result = Base(WM_SETFONT, wparam, lparam);
+  HFONT font = reinterpret_cast<HFONT>(wparam);
+  if (font != nullptr && (GetWindowLongPtrW(hwnd_, GWL_STYLE) & ES_MULTILINE) == 0) {
+    // A single-line field must be tall enough for a CJK glyph and its edges.
+    const int minimum = TextHeight(font, L"\u5434", 1) + 2 * GetSystemMetrics(SM_CYEDGE);
+    RECT outer{};
+    GetWindowRect(hwnd_, &outer);
+    if (outer.bottom - outer.top < minimum) {
+      SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, minimum,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  // The text line's place depends on the font: lay the frame out again.
+  SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  return result;
+}
+
+void Field::CentreTextLine(RECT& client) const {
+  HFONT font = FontOf(hwnd_);
+  if (font == nullptr) return;
+  const int line = TextHeight(font, L"W", 1);
+  const int space = client.bottom - client.top;
+  if (line <= 0 || space <= line) return;
+  client.top += (space - line) / 2;
+  client.bottom = client.top + line;
+}
+
+void Field::PaintStrips() {
+  HDC dc = GetWindowDC(hwnd_);
+  if (dc == nullptr) return;
+  RECT outer{};
+  GetWindowRect(hwnd_, &outer);
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  MapWindowPoints(hwnd_, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  OffsetRect(&client, -outer.left, -outer.top);
+  OffsetRect(&outer, -outer.left, -outer.top);
+  ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
+  FillRect(dc, &outer, background_);
+  ReleaseDC(hwnd_, dc);
+}
+
+LRESULT Field::HitTest(LPARAM lparam) {
+  const LRESULT result = Base(WM_NCHITTEST, 0, lparam);
+  POINT point{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  RECT outer{};
+  GetWindowRect(hwnd_, &outer);
+  if (!PtInRect(&outer, point)) return result;
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  ScreenToClient(hwnd_, &point);
+  // Inside the box but off the text line: a press there is a press on the
+  // border, which neither focuses the field nor empties it.
+  if (!PtInRect(&client, point)) return HTBORDER;
+  return result;
+}
+
+void Field::OnNotification(WORD code) {
+  switch (code) {
+    case EN_CHANGE:
+      if (!writing_) notify_(spec_.control, Event::ContentChanged);
+      break;
+    case EN_SETFOCUS:
+      notify_(spec_.control, Event::GotFocus);
+      break;
+    case EN_KILLFOCUS:
+      notify_(spec_.control, Event::LostFocus);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace quvenda::win32

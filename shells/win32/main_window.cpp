@@ -1,0 +1,304 @@
+#include "shells/win32/main_window.h"
+
+#include "shells/win32/colour.h"
+#include "shells/win32/control_id.h"
+#include "shells/win32/input.h"
+#include "shells/win32/label.h"
+#include "shells/win32/text.h"
+
+namespace quvenda::win32 {
+namespace {
+
+constexpr DWORD kButtonStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON |
+                               BS_CENTER | BS_VCENTER | BS_MULTILINE;
+
+HFONT DefaultFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+}  // namespace
+
+MainWindow::MainWindow(HINSTANCE instance)
+    : instance_(instance),
+      layer_(*this),
+      background_(CreateSolidBrush(ToColorRef(kMainWindow.background))) {}
+
+MainWindow::~MainWindow() {
+  if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+  for (auto& field : fields_) field.reset();
+  if (big_icon_ != nullptr) DestroyIcon(big_icon_);
+  if (small_icon_ != nullptr) DestroyIcon(small_icon_);
+  DeleteObject(background_);
+}
+
+bool MainWindow::RegisterWindowClass() {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  if (GetClassInfoExW(instance_, kMainWindowClass, &window_class) != 0) return true;
+  window_class.cbSize = sizeof window_class;
+  window_class.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+  window_class.lpfnWndProc = &MainWindow::Procedure;
+  window_class.hInstance = instance_;
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  // Hollow: the window paints its own dark cyan in WM_PAINT.
+  window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  window_class.lpszClassName = kMainWindowClass;
+  return RegisterClassExW(&window_class) != 0;
+}
+
+bool MainWindow::Build() {
+  if (!RegisterWindowClass() || !RegisterLabelClass(instance_)) return false;
+
+  const int left = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), kMainWindow.width);
+  const int top = CentredOrigin(GetSystemMetrics(SM_CYSCREEN), kMainWindow.height);
+  const std::wstring title = WideFromUtf8(kMainWindow.title);
+  CreateWindowExW(0, kMainWindowClass, title.c_str(), kMainWindowStyle, left, top,
+                  kMainWindow.width, kMainWindow.height, nullptr, nullptr, instance_, this);
+  if (hwnd_ == nullptr) return false;
+
+  // The outer size is fixed whatever the frame metrics made of the request.
+  RECT outer{};
+  GetWindowRect(hwnd_, &outer);
+  if (outer.right - outer.left != kMainWindow.width ||
+      outer.bottom - outer.top != kMainWindow.height) {
+    SetWindowPos(hwnd_, nullptr, left, top, kMainWindow.width, kMainWindow.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  big_icon_ = static_cast<HICON>(LoadImageW(instance_, L"DEFAULT_ICON", IMAGE_ICON, 32, 32, 0));
+  small_icon_ = static_cast<HICON>(LoadImageW(instance_, L"DEFAULT_ICON", IMAGE_ICON, 16, 16, 0));
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
+
+  if (!CreateControls()) {
+    // Nothing may stay on the screen; built_ is still false, so no quit
+    // message is posted that would swallow the error box.
+    DestroyWindow(hwnd_);
+    return false;
+  }
+  for (HWND control : controls_) ShowWindow(control, SW_SHOWNA);
+
+  built_ = true;
+  delivering_ = true;
+  layer_.StartDelivery();
+  ShowWindow(hwnd_, SW_SHOW);
+  return true;
+}
+
+bool MainWindow::CreateControls() {
+  for (const ControlSpec& spec : kControls) {
+    HWND control = CreateControl(spec);
+    if (control == nullptr) return false;
+    controls_[static_cast<std::size_t>(spec.control)] = control;
+    if (spec.kind == ControlKind::编辑框) {
+      fields_[static_cast<std::size_t>(spec.control)] = std::make_unique<Field>(
+          control, spec, [this](Control c, Event e) { Notify(c, e); });
+    }
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
+  }
+  return true;
+}
+
+HWND MainWindow::CreateControl(const ControlSpec& spec) {
+#ifdef QUVENDA_REFUSE_CONTROL
+  // Failure test build: the platform refuses to create this one control.
+  if (static_cast<int>(spec.control) == QUVENDA_REFUSE_CONTROL) return nullptr;
+#endif
+  const int id = ControlId(spec.control);
+  auto* menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
+  const std::wstring text = WideFromUtf8(spec.text);
+  switch (spec.kind) {
+    case ControlKind::编辑框:
+      return CreateWindowExW(Field::kExStyle, L"EDIT", text.c_str(), Field::Style(spec),
+                             spec.left, spec.top, spec.width, spec.height, hwnd_, menu,
+                             instance_, nullptr);
+    case ControlKind::按钮:
+      return CreateWindowExW(0, L"BUTTON", text.c_str(), kButtonStyle, spec.left, spec.top,
+                             spec.width, spec.height, hwnd_, menu, instance_, nullptr);
+    case ControlKind::标签:
+      return CreateLabel(instance_, hwnd_, spec, id);
+  }
+  return nullptr;
+}
+
+int MainWindow::Run() {
+  if (hwnd_ == nullptr || IsWindow(hwnd_) == 0) return 0;
+  MSG message{};
+  for (;;) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) return static_cast<int>(message.wParam);
+    if (got == -1) return -1;
+    if (PreTranslate(message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+bool MainWindow::PreTranslate(const MSG& message) {
+  if (hwnd_ == nullptr || message.hwnd == nullptr) return false;
+  const InputKind kind = InputKindOf(message.message);
+  if (kind == InputKind::Other) return false;
+  Addressee addressee = Addressee::Foreign;
+  Control control = Control::编辑框1;
+  if (message.hwnd == hwnd_) {
+    addressee = Addressee::MainWindow;
+  } else if (auto found = ControlOf(message.hwnd)) {
+    addressee = Addressee::Control;
+    control = *found;
+  }
+  if (addressee == Addressee::Foreign) return false;
+  return layer_.PreTranslateInput(ToInputMessage(message.message, message.wParam, message.lParam,
+                                                 addressee, control, ReadHeldModifiers()));
+}
+
+LRESULT CALLBACK MainWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    auto* window = static_cast<MainWindow*>(create->lpCreateParams);
+    window->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+  }
+  auto* window = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (window == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+  return window->OnMessage(message, wparam, lparam);
+}
+
+LRESULT MainWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_PAINT:
+      OnPaint();
+      return 0;
+    case WM_COMMAND:
+      OnCommand(wparam, lparam);
+      return 0;
+    case WM_CTLCOLOREDIT:
+      if (auto control = ControlOf(reinterpret_cast<HWND>(lparam))) {
+        if (Field* field = FieldOf(*control)) {
+          return reinterpret_cast<LRESULT>(field->Colours(reinterpret_cast<HDC>(wparam)));
+        }
+      }
+      break;
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) == WA_INACTIVE) layer_.OnDeactivate();
+      break;  // the default processing gives the window the focus when activated
+    case WM_SETFOCUS:
+      layer_.OnWindowFocus();
+      return 0;
+    case WM_CLOSE:
+      // Nothing is ever unsaved: every close request is granted at once.
+      DestroyWindow(hwnd_);
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_DESTROY:
+      delivering_ = false;
+      if (built_) PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY: {
+      HWND hwnd = hwnd_;
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      hwnd_ = nullptr;
+      controls_.fill(nullptr);
+      return DefWindowProcW(hwnd, message, wparam, lparam);
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, message, wparam, lparam);
+}
+
+void MainWindow::OnPaint() {
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(hwnd_, &paint);
+  if (dc != nullptr) {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    FillRect(dc, &client, background_);
+  }
+  EndPaint(hwnd_, &paint);
+#ifdef QUVENDA_CLOSE_AFTER_FIRST_PAINT
+  // Start-up measurement build: the window has been shown and painted once.
+  if (!painted_) {
+    painted_ = true;
+    PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+  }
+#endif
+}
+
+void MainWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
+  auto* from = reinterpret_cast<HWND>(lparam);
+  const auto control = ControlOf(from);
+  if (!control) return;
+  switch (Spec(*control).kind) {
+    case ControlKind::按钮:
+      if (HIWORD(wparam) == BN_CLICKED) Notify(*control, Event::Clicked);
+      break;
+    case ControlKind::编辑框:
+      // Reflected: the field raises its own notifications.
+      SendMessageW(from, WM_COMMAND, wparam, lparam);
+      break;
+    case ControlKind::标签:
+      break;
+  }
+}
+
+void MainWindow::Notify(Control control, Event event) {
+  if (delivering_) layer_.RaiseEvent(control, event);
+}
+
+std::optional<Control> MainWindow::ControlOf(HWND hwnd) const {
+  if (hwnd == nullptr || hwnd_ == nullptr) return std::nullopt;
+  // Walk up from whatever child the message went to, up to the main window.
+  for (HWND current = hwnd; current != nullptr && current != hwnd_;
+       current = GetAncestor(current, GA_PARENT)) {
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+      if (controls_[i] == current) return static_cast<Control>(i);
+    }
+    if ((GetWindowLongPtrW(current, GWL_STYLE) & WS_CHILD) == 0) break;
+  }
+  return std::nullopt;
+}
+
+HWND MainWindow::HwndOf(Control control) const {
+  return controls_[static_cast<std::size_t>(control)];
+}
+
+Field* MainWindow::FieldOf(Control control) const {
+  return fields_[static_cast<std::size_t>(control)].get();
+}
+
+std::string MainWindow::ReadContent(Control field) {
+  Field* f = FieldOf(field);
+  if (f == nullptr || HwndOf(field) == nullptr) return {};
+  return GbkFromWide(f->Text());
+}
+
+void MainWindow::WriteContent(Control field, std::string_view gbk_text) {
+  Field* f = FieldOf(field);
+  if (f == nullptr || HwndOf(field) == nullptr) return;
+  f->Write(WideFromGbk(gbk_text));
+}
+
+void MainWindow::GiveFocus(Control control) {
+  HWND target = HwndOf(control);
+  if (target == nullptr || GetFocus() == target) return;
+  SetFocus(target);
+}
+
+std::optional<Control> MainWindow::FocusedControl() const { return ControlOf(GetFocus()); }
+
+bool MainWindow::IsAvailable(Control control) const {
+  HWND hwnd = HwndOf(control);
+  return hwnd != nullptr && IsWindow(hwnd) != 0 && IsWindowVisible(hwnd) != 0 &&
+         IsWindowEnabled(hwnd) != 0;
+}
+
+bool MainWindow::IsEnabled(Control control) const {
+  HWND hwnd = HwndOf(control);
+  return hwnd != nullptr && IsWindowEnabled(hwnd) != 0;
+}
+
+void MainWindow::RequestClose() {
+  if (hwnd_ != nullptr) SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
+}  // namespace quvenda::win32
