@@ -26,8 +26,6 @@ class Field final : public QLineEdit {
   QRect TextLine() const { return contentsRect(); }
   bool InTextLine(QPointF pos) const { return TextLine().contains(pos.toPoint()); }
 
-  InputMode mode() const { return mode_; }
-
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;

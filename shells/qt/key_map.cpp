@@ -22,8 +22,6 @@ int KeypadKey(int qt_key) {
   }
 }
 
-}  // namespace
-
 int VirtualKey(int qt_key, Qt::KeyboardModifiers modifiers) {
   if (modifiers.testFlag(Qt::KeypadModifier)) {
     if (int vk = KeypadKey(qt_key)) return vk;
@@ -98,6 +96,8 @@ int VirtualKey(int qt_key, Qt::KeyboardModifiers modifiers) {
     default: return 0;
   }
 }
+
+}  // namespace
 
 KeyInput TranslateKey(int qt_key, Qt::KeyboardModifiers modifiers) {
   const int vk = VirtualKey(qt_key, modifiers);

@@ -47,8 +47,7 @@ class MainWindow final : public QWidget, public Form {
   void ShowCentred();
 
   QWidget* Widget(Control control) const { return controls_[Index(control)]; }
-  Field* FieldWidget(Control field) const;
-  QPoint Origin() const { return origin_; }
+  Field* FieldWidget(Control field) const;  // nullptr for a label or a button
 
   // The pre-translation step: true when the entry layer consumed the input.
   bool PreTranslate(QObject* receiver, QEvent* event);
