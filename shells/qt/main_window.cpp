@@ -147,61 +147,60 @@ void MainWindow::paintEvent(QPaintEvent* event) {
 }
 
 bool MainWindow::PreTranslate(QObject* receiver, QEvent* event) {
-  InputMessage message;
   switch (event->type()) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-      // Qt offers a key to the focus widget, then to each parent while it is
-      // ignored; only the first offer is the key's own message.
-      const QWidget* focus = QApplication::focusWidget();
-      if (receiver != (focus != nullptr ? focus : this)) return false;
-      const auto* key = static_cast<const QKeyEvent*>(event);
-      const KeyInput input = TranslateKey(key->key(), key->modifiers());
-      const bool down = event->type() == QEvent::KeyPress;
-      message.kind = down ? (input.system ? InputKind::SysKeyDown : InputKind::KeyDown)
-                          : (input.system ? InputKind::SysKeyUp : InputKind::KeyUp);
-      message.key_code = input.key_code;
-      message.modifiers = input.modifiers;
-      break;
-    }
+    case QEvent::KeyRelease:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove: {
-      const auto* mouse = static_cast<const QMouseEvent*>(event);
-      QPoint pos = mouse->position().toPoint();
-      // A press that a child ignored travels on to the window: not the window's.
-      if (receiver == this && childAt(pos) != nullptr) return false;
-      if (const std::optional<Control> control = ControlOf(receiver)) {
-        if (const Field* field = FieldWidget(*control)) {
-          if (!field->InTextLine(mouse->position())) return false;  // the border
-          pos -= field->TextLine().topLeft();
-        }
-      }
-      message.kind = MouseKind(event->type(), mouse->button());
-      if (message.kind == InputKind::Other) return false;
-      message.x = Half(pos.x());
-      message.y = Half(pos.y());
-      message.modifiers = MouseModifiers(mouse->modifiers());
-      break;
-    }
-    case QEvent::Wheel: {
-      const auto* wheel = static_cast<const QWheelEvent*>(event);
-      if (receiver == this && childAt(wheel->position().toPoint()) != nullptr) return false;
-      message.kind = InputKind::Wheel;
-      message.wheel_delta = wheel->angleDelta().y();
-      message.modifiers = MouseModifiers(wheel->modifiers());
-      break;
-    }
-    default: return false;
+    case QEvent::MouseMove:
+    case QEvent::Wheel: break;
+    default: return false;  // nothing else is input
   }
-  if (receiver == this) {
-    message.addressee = Addressee::MainWindow;
-  } else if (const std::optional<Control> control = ControlOf(receiver)) {
+  InputMessage message;
+  const std::optional<Control> control = ControlOf(receiver);
+  if (control) {
     message.addressee = Addressee::Control;
     message.control = *control;
+  } else if (receiver == this) {
+    message.addressee = Addressee::MainWindow;
   } else {
-    return false;  // another window's input: never ours
+    return false;  // another window's input, or the QWindow's: never ours
+  }
+
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+    // Qt offers a key to the focus widget, then to each parent while it is
+    // ignored; only the first offer is the key's own message.
+    const QWidget* focus = QApplication::focusWidget();
+    if (receiver != (focus != nullptr ? focus : this)) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const KeyInput input = TranslateKey(key->key(), key->modifiers());
+    const bool down = event->type() == QEvent::KeyPress;
+    message.kind = down ? (input.system ? InputKind::SysKeyDown : InputKind::KeyDown)
+                        : (input.system ? InputKind::SysKeyUp : InputKind::KeyUp);
+    message.key_code = input.key_code;
+    message.modifiers = input.modifiers;
+  } else if (event->type() == QEvent::Wheel) {
+    const auto* wheel = static_cast<const QWheelEvent*>(event);
+    // A wheel turn that a child ignored travels on to the window: not the window's.
+    if (receiver == this && childAt(wheel->position().toPoint()) != nullptr) return false;
+    message.kind = InputKind::Wheel;
+    message.wheel_delta = wheel->angleDelta().y();
+    message.modifiers = MouseModifiers(wheel->modifiers());
+  } else {
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    QPoint pos = mouse->position().toPoint();
+    // The same for a press that a child (a label, a field's border) ignored.
+    if (receiver == this && childAt(pos) != nullptr) return false;
+    if (const Field* field = control ? FieldWidget(*control) : nullptr) {
+      if (!field->InTextLine(mouse->position())) return false;  // the border
+      pos -= field->TextLine().topLeft();
+    }
+    message.kind = MouseKind(event->type(), mouse->button());
+    if (message.kind == InputKind::Other) return false;
+    message.x = Half(pos.x());
+    message.y = Half(pos.y());
+    message.modifiers = MouseModifiers(mouse->modifiers());
   }
   return events_.PreTranslateInput(message);
 }
