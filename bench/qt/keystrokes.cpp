@@ -1,7 +1,7 @@
 // 10,000 keystrokes (press and release, digits) entering at the window, as
 // the platform delivers them: into 编辑框1 of the real window, through the
 // application's event filter, the entry layer and the character filter; and
-// into a bare QLineEdit in a bare window. Both fields are emptied every 100
+// into a bare QLineEdit, laid out alike, in a bare window. Both fields are emptied every 100
 // keystrokes so the text stays the length an operator types. Run under
 // QT_QPA_PLATFORM=offscreen (set here unless given) to time the program,
 // not an X server.
@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kKeystrokes = 10000;
-constexpr int kRounds = 7;
+constexpr int kRounds = 11;
 
 double TypeInto(QWindow* window, const std::function<void()>& empty) {
   QElapsedTimer timer;
@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
     {
       QWidget bare;
       auto* line = new QLineEdit(&bare);
+      // Laid out like 编辑框1 (right-aligned, no style frame), so the two
+      // differ only by what the program adds to a keystroke.
+      line->setFrame(false);
+      line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       line->setGeometry(96, 30, 40, 20);
       bare.setFixedSize(380, 250);
       bare.show();

@@ -60,6 +60,7 @@ Field::Field(const ControlSpec& spec, EventLayer& events, GbkCodec& codec, QWidg
       events_(events),
       codec_(codec) {
   setFrame(false);
+  setAttribute(Qt::WA_OpaquePaintEvent);  // paintEvent covers every pixel
   setAlignment(ToQtAlignment(spec.align) | Qt::AlignVCenter);
   setMaxLength(std::numeric_limits<int>::max());
   QPalette colours = palette();
@@ -213,13 +214,18 @@ void Field::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void Field::paintEvent(QPaintEvent* event) {
-  {
-    QPainter strips(this);  // the strips above and below the text line
-    strips.fillRect(rect(), palette().color(QPalette::Base));
-  }
-  QLineEdit::paintEvent(event);
-  QPainter edge(this);
-  DrawSunkenEdge(edge, rect());
+  QLineEdit::paintEvent(event);  // the text line
+  // Then, outside it, the strips above and below and the sunken edge: the
+  // field covers its whole box, so nothing beneath needs painting first.
+  QPainter painter(this);
+  const QColor background = palette().color(QPalette::Base);
+  const QRect line = TextLine();
+  painter.fillRect(QRect(0, 0, width(), line.top()), background);
+  painter.fillRect(QRect(0, line.bottom() + 1, width(), height() - line.bottom() - 1), background);
+  painter.fillRect(QRect(0, line.top(), line.left(), line.height()), background);
+  painter.fillRect(QRect(line.right() + 1, line.top(), width() - line.right() - 1, line.height()),
+                   background);
+  DrawSunkenEdge(painter, rect());
 }
 
 void Field::changeEvent(QEvent* event) {
