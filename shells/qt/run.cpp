@@ -11,13 +11,15 @@
 
 namespace quvenda {
 
-int RunQuvenda(QApplication& app) {
+std::unique_ptr<MainWindow> BuildMainWindow() { return std::make_unique<MainWindow>(); }
+
+int RunQuvenda(QApplication& app, std::unique_ptr<MainWindow> (*build)()) {
   // No floating-point operation may trap: overflow and 0 ÷ 0 must give
   // infinities and NaNs that the result field shows.
   std::fesetenv(FE_DFL_ENV);
   std::unique_ptr<MainWindow> window;
   try {
-    window = std::make_unique<MainWindow>();
+    window = build();
     window->ShowCentred();
   } catch (const std::exception&) {
     window.reset();  // no window of ours stays behind the box

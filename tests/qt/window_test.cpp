@@ -8,7 +8,10 @@
 #include <QInputMethodEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QMessageBox>
 #include <cstdlib>
+#include <functional>
+#include <stdexcept>
 
 #include "harness.h"
 #include "shells/qt/run.h"
@@ -555,6 +558,39 @@ TEST(Program, EscEndsItWithExitCodeZero) {
   QApplication* app = qApp;
   EXPECT_EQ(RunQuvenda(*app), 0);
   EXPECT_TRUE(shift_esc_left_it_open);
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+TEST(Program, AWindowThatCannotBeBuiltShowsAnErrorBoxAndEndsWithMinusOne) {
+  QApplication::setQuitOnLastWindowClosed(true);
+  bool box_seen = false;
+  bool box_has_parent = true;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  int windows_behind_the_box = -1;
+  std::function<void(int)> answer = [&](int tries_left) {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      if (tries_left > 0) QTimer::singleShot(10, [&, tries_left] { answer(tries_left - 1); });
+      return;
+    }
+    box_seen = true;
+    box_has_parent = box->parentWidget() != nullptr;
+    icon = box->icon();
+    windows_behind_the_box = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      windows_behind_the_box += w != box && w->isVisible();
+    box->accept();
+  };
+  QTimer::singleShot(0, [&] { answer(500); });
+  QApplication* app = qApp;
+  const int code = RunQuvenda(*app, []() -> std::unique_ptr<MainWindow> {
+    throw std::runtime_error("the window system refused the window");
+  });
+  EXPECT_EQ(code, -1);
+  EXPECT_TRUE(box_seen);
+  EXPECT_FALSE(box_has_parent);
+  EXPECT_EQ(icon, QMessageBox::Critical);
+  EXPECT_EQ(windows_behind_the_box, 0);
   QApplication::setQuitOnLastWindowClosed(false);
 }
 
