@@ -474,6 +474,31 @@ void WindowAndControls() {
     }
   }
 
+  // The fields' text line: one line of the default font ("W" high), centred
+  // in the space inside the sunken edge, the odd pixel below.
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ old_font = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE w_size{};
+  GetTextExtentPoint32W(screen, L"W", 1, &w_size);
+  SelectObject(screen, old_font);
+  ReleaseDC(nullptr, screen);
+  const int edge = GetSystemMetrics(SM_CYEDGE);
+  for (Control field : {Control::编辑框1, Control::编辑框2, Control::编辑框3, Control::编辑框4}) {
+    HWND hwnd = app.hwnd(field);
+    RECT window_rect{}, client{};
+    GetWindowRect(hwnd, &window_rect);
+    GetClientRect(hwnd, &client);
+    POINT top_left{0, 0};
+    ClientToScreen(hwnd, &top_left);
+    const int inner = (window_rect.bottom - window_rect.top) - 2 * edge;
+    const int line_top = top_left.y - window_rect.top;
+    const std::string name(Spec(field).role);
+    Check(client.bottom == w_size.cy && line_top == edge + (inner - w_size.cy) / 2,
+          name + ": text line " + std::to_string(client.bottom) + " high at " +
+              std::to_string(line_top) + " (font line " + std::to_string(w_size.cy) + ")");
+  }
+  Check(edge + (20 - 2 * edge - w_size.cy) / 2 > edge, "the fields have strips above the text line");
+
   // Fixed size: dragging the bottom-right corner changes nothing, and a
   // double-click on the title bar does not maximise.
   MoveCursor({outer.right - 2, outer.bottom - 2});
