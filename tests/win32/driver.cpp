@@ -734,6 +734,10 @@ void ClicksIntoFields() {
   RECT outer{};
   GetWindowRect(app.hwnd(Control::编辑框1), &outer);
   Check(strip.y > outer.top, "编辑框1 has a strip above its text line");
+  DWORD_PTR hit = 0;
+  SendMessageTimeoutW(app.hwnd(Control::编辑框1), WM_NCHITTEST, 0, MAKELPARAM(strip.x, strip.y),
+                      SMTO_ABORTIFHUNG, kTimeoutMs, &hit);
+  Check(hit == HTBORDER, "the strip answers HTBORDER (got " + std::to_string(hit) + ")");
   ClickAt(strip);
   Type(L"8");
   Check(app.WaitText(Control::编辑框2, L"78"), "after a press on the strip 编辑框2 keeps the focus");
