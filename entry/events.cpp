@@ -117,10 +117,10 @@ bool ResultCanConsume(Event event) {
 }  // namespace
 
 bool ClaimsKey(Control control, int key_code, int modifiers) {
-  const ControlSpec& spec = Spec(control);
-  if (spec.kind != ControlKind::编辑框) return false;
+  const ControlSpec& settings = Spec(control);
+  if (settings.kind != ControlKind::编辑框) return false;
   // Only a multi-line field that can be edited wants Enter for a new line.
-  return key_code == kVkReturn && modifiers == 0 && spec.multi_line && !spec.read_only;
+  return key_code == kVkReturn && modifiers == 0 && settings.multi_line && !settings.read_only;
 }
 
 std::optional<Control> FocusCycleStep(std::span<const Control> candidates,
@@ -195,20 +195,25 @@ bool EventLayer::ApplyWindowKey(const InputMessage& message, std::optional<Contr
   return true;
 }
 
-std::vector<Control> EventLayer::FocusCandidates() const {
-  std::vector<const ControlSpec*> specs;
-  for (const ControlSpec& spec : kControls) {
-    if (spec.tab_stop && form_.IsAvailable(spec.control)) specs.push_back(&spec);
+std::vector<Control> FocusCycleOrder(std::span<const ControlSpec> controls,
+                                     const std::function<bool(Control)>& available) {
+  std::vector<const ControlSpec*> rows;
+  for (const ControlSpec& settings : controls) {
+    if (settings.tab_stop && available(settings.control)) rows.push_back(&settings);
   }
   // The table is in creation order, so a stable sort by tab order leaves
   // creation order to break ties.
-  std::stable_sort(specs.begin(), specs.end(), [](const ControlSpec* a, const ControlSpec* b) {
+  std::stable_sort(rows.begin(), rows.end(), [](const ControlSpec* a, const ControlSpec* b) {
     return a->tab_order < b->tab_order;
   });
-  std::vector<Control> candidates;
-  candidates.reserve(specs.size());
-  for (const ControlSpec* spec : specs) candidates.push_back(spec->control);
-  return candidates;
+  std::vector<Control> order;
+  order.reserve(rows.size());
+  for (const ControlSpec* settings : rows) order.push_back(settings->control);
+  return order;
+}
+
+std::vector<Control> EventLayer::FocusCandidates() const {
+  return FocusCycleOrder(kControls, [this](Control c) { return form_.IsAvailable(c); });
 }
 
 void EventLayer::MoveFocus(std::optional<Control> from, bool forward) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -111,6 +112,12 @@ bool ClaimsKey(Control control, int key_code, int modifiers);
 // is not among the candidates, forward gives the first and backward the last.
 std::optional<Control> FocusCycleStep(std::span<const Control> candidates,
                                       std::optional<Control> from, bool forward);
+
+// The focus cycle of a control table: the rows that are tab stops and that
+// `available` accepts, by tab order, rows of equal tab order in table
+// (creation) order.
+std::vector<Control> FocusCycleOrder(std::span<const ControlSpec> controls,
+                                     const std::function<bool(Control)>& available);
 
 class EventLayer {
  public:

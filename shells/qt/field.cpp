@@ -46,6 +46,11 @@ bool IsTyped(const QKeyEvent* event) {
                      [](QChar c) { return c.unicode() >= 32 && c.unicode() != 127; });
 }
 
+// A popup (the context menu) holds the keyboard while it is open, and Qt
+// reports that as a loss of the focus; Windows does not, so neither the
+// rewrite nor a notification comes of it.
+bool IsPopup(const QFocusEvent* event) { return event->reason() == Qt::PopupFocusReason; }
+
 }  // namespace
 
 Field::Field(const ControlSpec& spec, EventLayer& events, GbkCodec& codec, QWidget* parent)
@@ -64,6 +69,9 @@ Field::Field(const ControlSpec& spec, EventLayer& events, GbkCodec& codec, QWidg
   // Tab moves the focus by the entry layer's cycle and a click focuses only on
   // the text line (mousePressEvent), so Qt may not focus the field by itself.
   setFocusPolicy(Qt::TabFocus);
+  // Text comes in by typing, pasting and the program's own writes; a field
+  // takes no drops, like a Windows edit control.
+  setAcceptDrops(false);
   setAccessibleName(FromUtf8(spec.accessible_name));
   setGeometry(spec.left, spec.top, spec.width, spec.height);
   LayOutTextLine();
@@ -148,6 +156,7 @@ void Field::inputMethodEvent(QInputMethodEvent* event) {
 
 void Field::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
+  if (IsPopup(event)) return;
   if (kept_) {  // the selection comes back as it was, caret on its side
     if (kept_->caret_at_start)
       setSelection(kept_->start + kept_->length, -kept_->length);
@@ -159,6 +168,10 @@ void Field::focusInEvent(QFocusEvent* event) {
 }
 
 void Field::focusOutEvent(QFocusEvent* event) {
+  if (IsPopup(event)) {
+    QLineEdit::focusOutEvent(event);
+    return;
+  }
   const int selection_start = hasSelectedText() ? selectionStart() : cursorPosition();
   if (auto rewrite = FocusLossRewrite(mode_, codec_.Encode(text()), selection_start)) {
     setText(codec_.Decode(rewrite->text));  // raises the one content-changed

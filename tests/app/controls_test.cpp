@@ -103,14 +103,14 @@ TEST(ControlTable, EveryControlFitsInsideTheWindow) {
   // least 18 more at the top, so this is the least client area there is.
   const int client_width = kMainWindow.width - 2 * 3;
   const int client_height = kMainWindow.height - 2 * 3 - 18;
-  for (const ControlSpec& spec : kControls) {
-    const Rect r = RectOf(spec);
+  for (const ControlSpec& settings : kControls) {
+    const Rect r = RectOf(settings);
     EXPECT_GE(r.left, 0);
     EXPECT_GE(r.top, 0);
-    EXPECT_LE(r.right, client_width) << static_cast<int>(spec.control);
-    EXPECT_LE(r.bottom, client_height) << static_cast<int>(spec.control);
-    EXPECT_GT(spec.width, 0);
-    EXPECT_GT(spec.height, 0);
+    EXPECT_LE(r.right, client_width) << static_cast<int>(settings.control);
+    EXPECT_LE(r.bottom, client_height) << static_cast<int>(settings.control);
+    EXPECT_GT(settings.width, 0);
+    EXPECT_GT(settings.height, 0);
   }
 }
 
@@ -130,17 +130,18 @@ TEST(ControlTable, EachInputFieldIsNamedByTheCaptionBesideIt) {
 }
 
 TEST(ControlTable, OnlyFieldsAndButtonsAreTabStops) {
-  for (const ControlSpec& spec : kControls) {
-    EXPECT_EQ(spec.tab_stop, spec.kind != ControlKind::标签) << static_cast<int>(spec.control);
+  for (const ControlSpec& settings : kControls) {
+    EXPECT_EQ(settings.tab_stop, settings.kind != ControlKind::标签)
+        << static_cast<int>(settings.control);
   }
 }
 
 #if !defined(_WIN32)
 TEST(ControlTable, EveryTextCanBeShownInCodePage936) {
   std::vector<std::string_view> texts{kMainWindow.title};
-  for (const ControlSpec& spec : kControls) {
-    texts.push_back(spec.text);
-    texts.push_back(spec.accessible_name);
+  for (const ControlSpec& settings : kControls) {
+    texts.push_back(settings.text);
+    texts.push_back(settings.accessible_name);
   }
   for (std::string_view text : texts) {
     iconv_t cd = iconv_open("GBK", "UTF-8");

@@ -328,6 +328,27 @@ TEST(FocusCycleStep, NextOrPreviousWrappingAtBothEnds) {
   }
 }
 
+TEST(FocusCycleOrder, TabOrderFirstThenCreationOrder) {
+  // A table of its own, since every control of the window has tab order 0.
+  auto row = [](Control c, bool tab_stop, int tab_order) {
+    ControlSpec settings = Spec(c);
+    settings.tab_stop = tab_stop;
+    settings.tab_order = tab_order;
+    return settings;
+  };
+  const std::vector<ControlSpec> table = {
+      row(编辑框1, true, 2), row(编辑框2, true, 0),  row(标签2, false, 0),
+      row(编辑框3, true, 1), row(计算按钮, true, 0), row(清除按钮, true, 2),
+  };
+  auto all = [](Control) { return true; };
+  EXPECT_EQ(FocusCycleOrder(table, all),
+            (std::vector<Control>{编辑框2, 计算按钮, 编辑框3, 编辑框1, 清除按钮}));
+  auto no_button = [](Control c) { return c != 计算按钮; };
+  EXPECT_EQ(FocusCycleOrder(table, no_button),
+            (std::vector<Control>{编辑框2, 编辑框3, 编辑框1, 清除按钮}));
+  EXPECT_TRUE(FocusCycleOrder({}, all).empty());
+}
+
 TEST(FocusCandidates, TabStopsTheFormReportsAvailableInCycleOrder) {
   FakeForm form;
   EventLayer layer(form);

@@ -105,10 +105,10 @@ class FakeForm : public Form {
     const std::optional<Control> losing = focus;
     focus = control;
     if (losing) {
-      const ControlSpec& spec = Spec(*losing);
-      if (spec.kind == ControlKind::编辑框) {
+      const ControlSpec& settings = Spec(*losing);
+      if (settings.kind == ControlKind::编辑框) {
         if (auto rewrite =
-                FocusLossRewrite(spec.input_mode, Text(*losing), SelectionStart(*losing))) {
+                FocusLossRewrite(settings.input_mode, Text(*losing), SelectionStart(*losing))) {
           Log("Rewrite(" + std::string(Name(*losing)) + ", " + Quoted(rewrite->text) + ", caret " +
               std::to_string(rewrite->caret) + ")");
           Text(*losing) = std::move(rewrite->text);

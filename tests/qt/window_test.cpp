@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -411,6 +413,33 @@ TEST_F(WindowTest, TheRateIsRewrittenWhenTheWindowIsDeactivatedAndTheFocusComesB
   EXPECT_EQ(Focus(), C::编辑框3);
   Type("7");
   EXPECT_EQ(Text(C::编辑框3), "0.57");
+}
+
+TEST_F(WindowTest, TheContextMenuPastesUnfilteredAndDoesNotCountAsALossOfFocus) {
+  Window().GiveFocus(C::编辑框3);
+  Type("0.50");
+  QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+  const QRect line = FieldOf(C::编辑框3).TextLine();
+  QContextMenuEvent open(QContextMenuEvent::Mouse, line.center(),
+                         FieldOf(C::编辑框3).mapToGlobal(line.center()));
+  QApplication::sendEvent(&FieldOf(C::编辑框3), &open);
+  QWidget* menu = QApplication::activePopupWidget();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Text(C::编辑框3), "0.50") << "opening the menu rewrote the rate";
+  // The menu's Paste entry (no translations are loaded in the tests).
+  for (QAction* action : menu->actions()) {
+    if (action->text().startsWith(QStringLiteral("&Paste"))) action->trigger();
+  }
+  EXPECT_EQ(Text(C::编辑框3), "0.50x");
+  EXPECT_EQ(CountSeen(C::编辑框3, Event::LostFocus), 0);
+  menu->close();
+  // Whether closing a popup hands the activation back is the platform's
+  // business (offscreen does not); the operator's next click does.
+  Window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  EXPECT_EQ(Focus(), C::编辑框3);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(Text(C::编辑框3), "0.5");
 }
 
 TEST_F(WindowTest, TheRateRewriteComesBeforeTheLostFocusNotification) {

@@ -1,0 +1,14 @@
+// The real main window, built and shown exactly as the program does, ending
+// after its first paint.
+#include <QApplication>
+
+#include "bench/qt/quit_after_paint.h"
+#include "shells/qt/main_window.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  quvenda::MainWindow window;
+  QuitAfterFirstPaint quit(&window);
+  window.ShowCentred();
+  return app.exec();
+}

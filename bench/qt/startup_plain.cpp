@@ -1,0 +1,32 @@
+// The plainest Qt Widgets program with the same eleven widgets in the same
+// places (stock QLineEdit, QLabel, QPushButton; no filter, no entry layer, no
+// GBK), ending after its first paint: the baseline for start-up time and
+// memory.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include "app/controls.h"
+#include "bench/qt/quit_after_paint.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("Quvenda1.01"));
+  window.setFixedSize(quvenda::kMainWindow.width, quvenda::kMainWindow.height);
+  for (const quvenda::ControlSpec& spec : quvenda::kControls) {
+    const QString text = QString::fromUtf8(spec.text.data(), static_cast<qsizetype>(spec.text.size()));
+    QWidget* w = nullptr;
+    switch (spec.kind) {
+      case quvenda::ControlKind::编辑框: w = new QLineEdit(&window); break;
+      case quvenda::ControlKind::标签: w = new QLabel(text, &window); break;
+      case quvenda::ControlKind::按钮: w = new QPushButton(text, &window); break;
+    }
+    w->setGeometry(spec.left, spec.top, spec.width, spec.height);
+  }
+  QuitAfterFirstPaint quit(&window);
+  window.show();
+  return app.exec();
+}

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The installed kind of run: the real program on a real X server (Xvfb, no
+# window manager), driven by synthetic key presses through XTEST. Checks the
+# window's place and size, the colours of a full pass's result on screen,
+# that Shift+Esc leaves the window open and that Esc ends the program with
+# exit code 0.
+#
+#   x11_full_pass.sh PATH/TO/quvenda [SCREENSHOT.png]
+#
+# With a screenshot path it also saves the window after the full pass (that
+# is how docs/linux.png is made).
+set -euo pipefail
+
+if [ "${1:-}" != --inside ]; then
+  for tool in xvfb-run xdotool import convert; do
+    command -v "$tool" >/dev/null || { echo "x11_full_pass: $tool is missing" >&2; exit 77; }
+  done
+  exec xvfb-run -a -s "-screen 0 1366x768x24 -nolisten tcp" "$0" --inside "$@"
+fi
+shift
+program=$1
+shot=${2:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "x11_full_pass: $*" >&2
+  exit 1
+}
+
+"$program" &
+pid=$!
+window=$(timeout 20 xdotool search --sync --name '^Quvenda1\.01$' | head -n 1) ||
+  fail "no window titled Quvenda1.01 appeared"
+
+# Centred on 1366 × 768 with truncating halves; no window manager, no frame.
+read -r x y w h < <(xwininfo -id "$window" |
+  awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+       /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+[ "$x $y $w $h" = "493 259 380 250" ] || fail "window at $x,$y size ${w}x$h, not 493,259 380x250"
+
+xdotool windowfocus --sync "$window"
+sleep 0.3
+# Typing goes to 编辑框1 at once; letters, the blank and the plus are dropped.
+xdotool type --delay 30 '1a0 +0'
+xdotool key Return
+xdotool type --delay 30 20
+xdotool key Return
+xdotool type --delay 30 1
+xdotool key Return Return
+sleep 0.5
+
+import -window root "$work/root.png"
+convert "$work/root.png" -crop 380x250+493+259 +repage "$work/window.png"
+[ -z "$shot" ] || cp "$work/window.png" "$shot"
+
+pixel() {  # pixel X Y: the colour at a client position, as r,g,b
+  convert "$work/window.png" -format '%[fx:int(255*p{'"$1,$2"'}.r)],%[fx:int(255*p{'"$1,$2"'}.g)],%[fx:int(255*p{'"$1,$2"'}.b)]' info:
+}
+near() {  # near LEFT TOP WIDTH HEIGHT R G B: pixels of the box close to the colour (0..1 each)
+  convert "$work/window.png" -crop "${3}x${4}+${1}+${2}" +repage -colorspace sRGB \
+    -fx "abs(r-$5)+abs(g-$6)+abs(b-$7) < 0.25 ? 1 : 0" -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+[ "$(pixel 3 3)" = "0,128,128" ] || fail "client background is $(pixel 3 3), not 0,128,128"
+[ "$(pixel 150 60)" = "0,128,128" ] || fail "background between the controls is $(pixel 150 60)"
+for label in "41 30 50 20" "41 80 50 20" "41 130 50 20" "181 158 50 20"; do
+  # shellcheck disable=SC2086
+  n=$(near $label 1 1 0)
+  [ "$n" -gt 10 ] || fail "caption at $label has $n yellow pixels"
+  n=$(near $label 0 1 0)
+  [ "$n" -eq 0 ] || fail "caption at $label has $n green pixels"
+done
+n=$(near 8 190 358 20 0 1 0)
+[ "$n" -gt 10 ] || fail "credit line has $n green pixels"
+n=$(near 238 160 56 16 1 0 0)
+[ "$n" -gt 10 ] || fail "result field has $n red pixels: no result shown"
+n=$(near 98 32 36 16 0 0 0)
+[ "$n" -gt 5 ] || fail "编辑框1 shows no black digits"
+n=$(near 98 32 36 16 1 1 1)
+[ "$n" -gt 300 ] || fail "编辑框1 is not white inside ($n white pixels)"
+
+xdotool key shift+Escape
+sleep 0.3
+kill -0 "$pid" 2>/dev/null || fail "Shift+Esc ended the program"
+xdotool key Escape
+status=0
+timeout 10 tail --pid="$pid" -f /dev/null || fail "Esc did not end the program"
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status after Esc, not 0"
+echo "x11_full_pass: ok"
