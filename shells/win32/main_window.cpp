@@ -134,20 +134,22 @@ int MainWindow::Run() {
 }
 
 bool MainWindow::PreTranslate(const MSG& message) {
-  if (hwnd_ == nullptr || message.hwnd == nullptr) return false;
-  const InputKind kind = InputKindOf(message.message);
-  if (kind == InputKind::Other) return false;
+  // Every message is offered; the layer consumes nothing that is not key or
+  // mouse input addressed to the window or one of its controls.
   Addressee addressee = Addressee::Foreign;
   Control control = Control::编辑框1;
-  if (message.hwnd == hwnd_) {
-    addressee = Addressee::MainWindow;
-  } else if (auto found = ControlOf(message.hwnd)) {
-    addressee = Addressee::Control;
-    control = *found;
+  if (hwnd_ != nullptr && message.hwnd != nullptr) {
+    if (message.hwnd == hwnd_) {
+      addressee = Addressee::MainWindow;
+    } else if (auto found = ControlOf(message.hwnd)) {
+      addressee = Addressee::Control;
+      control = *found;
+    }
   }
-  if (addressee == Addressee::Foreign) return false;
+  const HeldModifiers held =
+      InputKindOf(message.message) == InputKind::Other ? HeldModifiers{} : ReadHeldModifiers();
   return layer_.PreTranslateInput(ToInputMessage(message.message, message.wParam, message.lParam,
-                                                 addressee, control, ReadHeldModifiers()));
+                                                 addressee, control, held));
 }
 
 LRESULT CALLBACK MainWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -474,6 +474,31 @@ void WindowAndControls() {
     }
   }
 
+  // The fields' text line: one line of the default font ("W" high), centred
+  // in the space inside the sunken edge, the odd pixel below.
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ old_font = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE w_size{};
+  GetTextExtentPoint32W(screen, L"W", 1, &w_size);
+  SelectObject(screen, old_font);
+  ReleaseDC(nullptr, screen);
+  const int edge = GetSystemMetrics(SM_CYEDGE);
+  for (Control field : {Control::编辑框1, Control::编辑框2, Control::编辑框3, Control::编辑框4}) {
+    HWND hwnd = app.hwnd(field);
+    RECT window_rect{}, client{};
+    GetWindowRect(hwnd, &window_rect);
+    GetClientRect(hwnd, &client);
+    POINT top_left{0, 0};
+    ClientToScreen(hwnd, &top_left);
+    const int inner = (window_rect.bottom - window_rect.top) - 2 * edge;
+    const int line_top = top_left.y - window_rect.top;
+    const std::string name(Spec(field).role);
+    Check(client.bottom == w_size.cy && line_top == edge + (inner - w_size.cy) / 2,
+          name + ": text line " + std::to_string(client.bottom) + " high at " +
+              std::to_string(line_top) + " (font line " + std::to_string(w_size.cy) + ")");
+  }
+  Check(edge + (20 - 2 * edge - w_size.cy) / 2 > edge, "the fields have strips above the text line");
+
   // Fixed size: dragging the bottom-right corner changes nothing, and a
   // double-click on the title bar does not maximise.
   MoveCursor({outer.right - 2, outer.bottom - 2});
@@ -709,6 +734,10 @@ void ClicksIntoFields() {
   RECT outer{};
   GetWindowRect(app.hwnd(Control::编辑框1), &outer);
   Check(strip.y > outer.top, "编辑框1 has a strip above its text line");
+  DWORD_PTR hit = 0;
+  SendMessageTimeoutW(app.hwnd(Control::编辑框1), WM_NCHITTEST, 0, MAKELPARAM(strip.x, strip.y),
+                      SMTO_ABORTIFHUNG, kTimeoutMs, &hit);
+  Check(hit == HTBORDER, "the strip answers HTBORDER (got " + std::to_string(hit) + ")");
   ClickAt(strip);
   Type(L"8");
   Check(app.WaitText(Control::编辑框2, L"78"), "after a press on the strip 编辑框2 keeps the focus");
