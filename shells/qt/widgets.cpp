@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace quvenda {
 namespace {
@@ -90,6 +92,19 @@ void Button::focusInEvent(QFocusEvent* event) {
 void Button::focusOutEvent(QFocusEvent* event) {
   QPushButton::focusOutEvent(event);
   events_.RaiseEvent(control_, Event::LostFocus);
+}
+
+// Styles such as Fusion draw a button's focus only after Qt's own Tab
+// handling has marked the window as keyboard-driven. Here the focus moves by
+// the program's own rules (Enter from the rate field, Tab through the entry
+// layer), which Qt never counts as such, so the operator would not see that
+// Enter now calculates. The focused button asks for its frame itself.
+void Button::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  if (option.state.testFlag(QStyle::State_HasFocus)) option.state |= QStyle::State_KeyboardFocusChange;
+  painter.drawControl(QStyle::CE_PushButton, option);
 }
 
 }  // namespace quvenda

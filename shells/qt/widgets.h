@@ -39,7 +39,8 @@ class Label final : public QWidget {
 // An ordinary push button that is never a default button: Enter does not
 // press it and the arrows do not move the focus on (their key-down events are
 // all they give); Space and the mouse click it as usual, and each click
-// raises its clicked event.
+// raises its clicked event. While it has the focus it shows its focus frame,
+// however the focus came to it.
 class Button final : public QPushButton {
  public:
   Button(const ControlSpec& spec, EventLayer& events, QWidget* parent);
@@ -49,6 +50,7 @@ class Button final : public QPushButton {
   void keyReleaseEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   const Control control_;

@@ -151,6 +151,42 @@ TEST_F(WindowTest, TheRateCaptionIsRightAlignedTheOthersLeft) {
   EXPECT_LE(bonus_left, bonus_right) << "赠送金额 should start at the left edge";
 }
 
+// Enter from the rate field and Tab move the focus by the program's own
+// rules; the button that gets it must still show it, or the operator cannot
+// tell that Enter now calculates.
+TEST_F(WindowTest, AButtonShowsItsFocusHoweverTheFocusCameToIt) {
+  struct Row {
+    const char* how;
+    C button;
+    std::function<void()> move;
+  };
+  const Row rows[] = {
+      {"Enter from the rate field", C::计算按钮,
+       [this] {
+         Window().GiveFocus(C::编辑框3);
+         Key(Qt::Key_Return);
+       }},
+      {"Tab", C::清除按钮,
+       [this] {
+         Window().GiveFocus(C::编辑框4);
+         Key(Qt::Key_Tab);
+       }},
+      {"Shift+Tab", C::计算按钮,
+       [this] {
+         Window().GiveFocus(C::编辑框4);
+         Key(Qt::Key_Backtab, Qt::ShiftModifier);
+       }},
+  };
+  for (const Row& row : rows) {
+    Window().GiveFocus(C::编辑框1);
+    const QImage unfocused = Window().Widget(row.button)->grab().toImage();
+    row.move();
+    ASSERT_EQ(Focus(), row.button) << row.how;
+    const QImage focused = Window().Widget(row.button)->grab().toImage();
+    EXPECT_NE(focused, unfocused) << row.how << ": the focused button looks unfocused";
+  }
+}
+
 // ------------------------------------------------------------ the work flow
 
 class FullPass : public WindowTest, public ::testing::WithParamInterface<Qt::Key> {};
