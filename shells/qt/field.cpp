@@ -33,6 +33,17 @@ void DrawSunkenEdge(QPainter& p, const QRect& r) {
   p.drawLine(x1 - 1, y0 + 1, x1 - 1, y1 - 1);
 }
 
+bool IsPrintable(const QString& text) {
+  return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+    return c.unicode() >= 32 && c.unicode() != 127;
+  });
+}
+
+bool AltOnly(const QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  return mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::ControlModifier);
+}
+
 // Whether a key event's text is typed characters, as Windows would deliver
 // them: control codes (Enter, Backspace, Delete's 127) are editing commands,
 // not characters, and so is anything typed with Ctrl (Ctrl+V arrives as code
@@ -40,10 +51,13 @@ void DrawSunkenEdge(QPainter& p, const QRect& r) {
 bool IsTyped(const QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers();
   if (mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::AltModifier)) return false;
-  const QString text = event->text();
-  if (text.isEmpty()) return false;
-  return std::all_of(text.begin(), text.end(),
-                     [](QChar c) { return c.unicode() >= 32 && c.unicode() != 127; });
+  return !AltOnly(event) && IsPrintable(event->text());
+}
+
+// With Alt alone held a key makes a system character on Windows, which an
+// edit control never inserts; Qt would insert the key's text.
+bool IsSystemCharacter(const QKeyEvent* event) {
+  return AltOnly(event) && IsPrintable(event->text());
 }
 
 // A popup (the context menu) holds the keyboard while it is open, and Qt
@@ -129,6 +143,10 @@ QString Field::Filtered(const QString& typed) {
 }
 
 void Field::keyPressEvent(QKeyEvent* event) {
+  if (IsSystemCharacter(event)) {
+    event->ignore();
+    return;
+  }
   if (IsTyped(event)) {
     const QString typed = event->text();
     const QString kept = Filtered(typed);

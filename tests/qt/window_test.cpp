@@ -330,6 +330,30 @@ TEST_F(WindowTest, ChineseAndFullWidthCharactersAreRejectedInNumericFieldsOnly) 
   EXPECT_EQ(Text(C::编辑框4), "\xB7\xD1\xA3\xB1");  // read back as GBK
 }
 
+// Alt with a key makes a system character, which a field never inserts, in
+// any input mode; the key still raises its key-down event.
+TEST_F(WindowTest, KeysHeldWithAltTypeNothing) {
+  for (C field : {C::编辑框1, C::编辑框3, C::编辑框4}) {
+    Window().GiveFocus(field);
+    Window().WriteContent(field, "1");
+    Key(Qt::Key_End);
+    Log().clear();
+    Key(Qt::Key_A, Qt::AltModifier);
+    Key(Qt::Key_5, Qt::AltModifier);
+    Key(Qt::Key_Minus, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Text(field), "1") << Spec(field).role;
+    EXPECT_EQ(Focus(), field) << Spec(field).role;
+  }
+  // The key-down events of the result field (observed) carry Alt's bit.
+  const Seen* last = nullptr;
+  for (const Seen& seen : Log())
+    if (seen.event == Event::KeyDown) last = &seen;
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->args, KeyArgs(189, 6));
+  Key(Qt::Key_5);  // the same key without Alt types as ever
+  EXPECT_EQ(Text(C::编辑框4), "15");
+}
+
 TEST_F(WindowTest, EditingKeysAreNotFiltered) {
   Type("123");
   Key(Qt::Key_Home);
