@@ -427,6 +427,33 @@ std::string Hex(std::uint32_t pixel) {
 
 // ---------------------------------------------------------------- scenarios
 
+// What each control must be, from its row's settings: the styles every
+// control gets, shown and never disabled, plus those of its kind.
+struct ExpectedWindow {
+  const wchar_t* class_name;
+  DWORD style;
+  DWORD ex_style;
+};
+
+ExpectedWindow ExpectedFor(const quvenda::ControlSpec& spec) {
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE | (spec.tab_stop ? WS_TABSTOP : 0);
+  switch (spec.kind) {
+    case quvenda::ControlKind::编辑框:
+      // Single line, scrolling sideways, selection hidden without the focus
+      // (no ES_NOHIDESEL), sunken edge and no plain border.
+      style |= ES_AUTOHSCROLL;
+      if (spec.align == quvenda::Align::Right) style |= ES_RIGHT;
+      if (spec.align == quvenda::Align::Centre) style |= ES_CENTER;
+      return {L"Edit", style, WS_EX_CLIENTEDGE};
+    case quvenda::ControlKind::按钮:
+      // An ordinary push button, never the default one.
+      return {L"Button", style | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE, 0};
+    case quvenda::ControlKind::标签:
+      return {L"QuvendaLabel", style, 0};
+  }
+  return {L"", 0, 0};
+}
+
 
 void WindowAndControls() {
   Program app;
@@ -451,6 +478,10 @@ void WindowAndControls() {
   const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(main, GWL_EXSTYLE));
   Check((ex_style & ~static_cast<DWORD>(WS_EX_WINDOWEDGE)) == 0, "no extended style of its own");
   Check(GetWindow(main, GW_OWNER) == nullptr, "no owner window");
+  constexpr DWORD kClassStyle = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+  Check(GetClassLongPtrW(main, GCL_STYLE) == kClassStyle, "window class styles");
+  Check(GetClassLongPtrW(app.hwnd(Control::标签2), GCL_STYLE) == kClassStyle,
+        "label class styles");
   // (The icons are checked on the screenshot: wine answers no WM_GETICON
   // from another process.)
 
@@ -467,6 +498,25 @@ void WindowAndControls() {
     Check(IsWindowVisible(control) && IsWindowEnabled(control), name + " is visible and enabled");
     const auto control_style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
     Check(((control_style & WS_TABSTOP) != 0) == spec.tab_stop, name + " tab stop as in the table");
+    const ExpectedWindow expected = ExpectedFor(spec);
+    wchar_t class_name[64]{};
+    GetClassNameW(control, class_name, 64);
+    Check(lstrcmpiW(class_name, expected.class_name) == 0,
+          name + " is of class " + Narrow(expected.class_name) + " (got " + Narrow(class_name) +
+              ")");
+    Check(control_style == expected.style,
+          name + " style " + Hex(expected.style) + " (got " + Hex(control_style) + ")");
+    const auto control_ex_style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_EXSTYLE));
+    Check(control_ex_style == expected.ex_style,
+          name + " extended style " + Hex(expected.ex_style) + " (got " + Hex(control_ex_style) +
+              ")");
+    if (spec.kind == quvenda::ControlKind::编辑框) {
+      // A limit of 0 asks for the largest a single-line edit allows.
+      DWORD_PTR limit = 0;
+      SendMessageTimeoutW(control, EM_GETLIMITTEXT, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &limit);
+      Check(limit == 0x7FFFFFFEu, name + " has no text limit of its own (got " +
+                                      std::to_string(limit) + ")");
+    }
     if (spec.kind != quvenda::ControlKind::编辑框) {
       wchar_t text[64]{};
       SendMessageW(control, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text));
@@ -708,6 +758,53 @@ void Paste() {
   Check(app.WaitText(Control::编辑框4, L"0.8333333333333"),
         "the pasted text is read as it stands (its leading number)");
   CheckText(app.Text(Control::编辑框1), L"100abc", "编辑框1 still shows the pasted text");
+  CloseWithEsc(app);
+}
+
+// Longer than the 32,767 characters an edit control takes by default, so the
+// fields' own limit of 0 must be in force; the rewrite and the calculation
+// read such texts whole. (Wine's edit control is slow with long lines, which
+// keeps the length modest.)
+void LongPaste() {
+  constexpr std::size_t kLength = 40000;
+  Program app;
+  const auto length_of = [&](Control field) {
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(app.hwnd(field), WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs,
+                        &length);
+    return static_cast<std::size_t>(length);
+  };
+  std::wstring top_up = L"100";
+  top_up.resize(kLength, L'x');
+  if (!Check(SetClipboardText(top_up), "the clipboard holds 100 and letters")) return;
+  PressWith(VK_CONTROL, 'V');
+  const bool whole_top_up =
+      WaitFor([&] { return length_of(Control::编辑框1) == kLength; }, 30000);
+  Check(whole_top_up, "编辑框1 takes all " + std::to_string(kLength) +
+                        " characters (has " + std::to_string(length_of(Control::编辑框1)) + ")");
+  Press(VK_RETURN);
+  Type(L"20");
+  Press(VK_RETURN);
+  CheckFocus(app, Control::编辑框3, "on to 编辑框3");
+  std::wstring rate = L"0.5";
+  rate.resize(kLength, L'0');
+  if (!Check(SetClipboardText(rate), "the clipboard holds 0.5 and zeros")) return;
+  PressWith(VK_CONTROL, 'V');
+  const bool whole_rate =
+      WaitFor([&] { return length_of(Control::编辑框3) == kLength; }, 30000);
+  Check(whole_rate, "编辑框3 takes all " + std::to_string(kLength) +
+                        " characters (has " + std::to_string(length_of(Control::编辑框3)) + ")");
+  Press(VK_RETURN);
+  CheckFocus(app, Control::计算按钮, "Enter in 编辑框3 moves to 计算按钮");
+  Check(app.WaitText(Control::编辑框3, L"0.5"), "the long rate is rewritten to 0.5");
+  const auto selection =
+      static_cast<DWORD>(SendMessageW(app.hwnd(Control::编辑框3), EM_GETSEL, 0, 0));
+  Check(selection == MAKELONG(3, 3), "the caret is clamped to the end of 0.5");
+  Press(VK_RETURN);
+  const bool calculated = app.WaitText(Control::编辑框4, L"0.4166666666667");
+  Check(calculated,
+        "the calculation reads the long texts (" + Narrow(app.Text(Control::编辑框4)) + ")");
+  Check(length_of(Control::编辑框1) == kLength, "编辑框1 keeps its long text");
   CloseWithEsc(app);
 }
 
@@ -958,6 +1055,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       {"rate rewrite", RateRewrite},
       {"filter", Filter},
       {"paste", Paste},
+      {"long paste", LongPaste},
       {"clicks into fields", ClicksIntoFields},
       {"tab cycle", TabCycle},
       {"buttons", Buttons},
