@@ -94,9 +94,11 @@ std::optional<Control> MainWindow::ControlOf(const QObject* object) const {
 void MainWindow::ShowCentred() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) throw std::runtime_error("no screen to show the window on");
-  const QSize size = screen->geometry().size();
-  origin_ = QPoint(CentredOrigin(size.width(), kMainWindow.width),
-                   CentredOrigin(size.height(), kMainWindow.height));
+  // The primary screen need not start at the desktop's origin (a second
+  // monitor to its left, say): the halves count from its own corner.
+  const QRect area = screen->geometry();
+  origin_ = area.topLeft() + QPoint(CentredOrigin(area.width(), kMainWindow.width),
+                                    CentredOrigin(area.height(), kMainWindow.height));
   move(origin_);
   events_.StartDelivery();
   show();

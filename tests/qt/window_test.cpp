@@ -38,9 +38,14 @@ TEST_F(WindowTest, OpensTitledFixedAndCentredWithTheFocusIn编辑框1) {
     EXPECT_EQ(Window().pos(), QPoint(493, 259));  // a 1366 × 768 screen
   }
   EXPECT_EQ(Window().minimumSize(), Window().maximumSize()) << "the operator could resize it";
-  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  // Centred on the primary screen, wherever that stands on the desktop.
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
   EXPECT_EQ(Window().frameGeometry().topLeft(),
-            QPoint((screen.width() - 380) / 2, (screen.height() - 250) / 2));
+            screen.topLeft() + QPoint((screen.width() - 380) / 2, (screen.height() - 250) / 2));
+  if (qEnvironmentVariable("QT_QPA_PLATFORM").contains(QStringLiteral("two-screens"))) {
+    EXPECT_EQ(screen, QRect(1920, 0, 1366, 768));
+    EXPECT_EQ(Window().frameGeometry().topLeft(), QPoint(1920 + 493, 259));
+  }
   const Qt::WindowFlags flags = Window().windowFlags();
   EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
   EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
