@@ -169,6 +169,11 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_PAINT:
       OnPaint();
       return 0;
+    case WM_PRINTCLIENT:
+      // Themed push buttons ask their parent to paint what shows through
+      // their rounded corners; without this the corners stay unpainted.
+      PaintBackground(reinterpret_cast<HDC>(wparam));
+      return 0;
     case WM_COMMAND:
       OnCommand(wparam, lparam);
       return 0;
@@ -211,11 +216,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 void MainWindow::OnPaint() {
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(hwnd_, &paint);
-  if (dc != nullptr) {
-    RECT client{};
-    GetClientRect(hwnd_, &client);
-    FillRect(dc, &client, background_);
-  }
+  if (dc != nullptr) PaintBackground(dc);
   EndPaint(hwnd_, &paint);
 #ifdef QUVENDA_CLOSE_AFTER_FIRST_PAINT
   // Start-up measurement build: the window has been shown and painted once.
@@ -224,6 +225,12 @@ void MainWindow::OnPaint() {
     PostMessageW(hwnd_, WM_CLOSE, 0, 0);
   }
 #endif
+}
+
+void MainWindow::PaintBackground(HDC dc) {
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  FillRect(dc, &client, background_);
 }
 
 void MainWindow::OnCommand(WPARAM wparam, LPARAM lparam) {

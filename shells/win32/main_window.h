@@ -57,6 +57,7 @@ class MainWindow final : public Form {
   bool CreateControls();
   HWND CreateControl(const ControlSpec& spec);
   void OnPaint();
+  void PaintBackground(HDC dc);
   void OnCommand(WPARAM wparam, LPARAM lparam);
   void Notify(Control control, Event event);
   std::optional<Control> ControlOf(HWND hwnd) const;
