@@ -1,14 +1,19 @@
 // libFuzzer target for the focus-loss rewrite. The first byte picks the
 // field's input mode (any value of the setting, 0 to 11), the rest is the
 // field's text. Besides surviving every input, the rewrite must be settled:
-// a rewritten number rewrites to itself, and a field never ends up showing 0.
+// a rewritten number rewrites to itself (deep in the subnormals after at most
+// one more step), and a field never ends up showing 0.
 
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "calc/numeric_text.h"
 #include "entry/field.h"
 #include "entry/input_mode.h"
 
@@ -41,7 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The rate field never takes on the text of an infinity or a NaN: those
     // read back as 1 or -1, so they could not be settled.
     Check(!IsSpecialText(*result));
-    Check(!quvenda::NormaliseOnFocusLoss(mode, *result).has_value());
+    const std::optional<std::string> again = quvenda::NormaliseOnFocusLoss(mode, *result);
+    if (again) {
+      // Only deep in the subnormals, where a double holds fewer than 13
+      // digits, can a power of ten read as the double just below it; one
+      // more rewrite then shows that same number, and that text stays.
+      const double number = quvenda::ReadLeadingNumber(*result);
+      Check(std::fabs(number) < std::numeric_limits<double>::min());
+      Check(std::bit_cast<std::uint64_t>(quvenda::ReadLeadingNumber(*again)) ==
+            std::bit_cast<std::uint64_t>(number));
+      Check(!quvenda::NormaliseOnFocusLoss(mode, *again).has_value());
+    }
   }
 
   // The widget's rewrite agrees with the pure one and keeps the caret inside

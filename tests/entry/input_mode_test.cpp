@@ -113,6 +113,12 @@ TEST(NormaliseOnFocusLoss, RateFieldRewrites) {
       {"100", std::nullopt},
       {"-3", std::nullopt},
       {"1e-005", std::nullopt},  // its own output stays as it is
+      // Deep in the subnormals a double holds fewer than 13 digits: a power
+      // of ten written there reads as a double just below it, whose text is
+      // then the one that stays.
+      {"-1.00000000000044e-311", "-1e-311"},
+      {"-1e-311", "-9.999999999999e-312"},
+      {"-9.999999999999e-312", std::nullopt},
   };
   for (const NormaliseRow& row : rows) {
     EXPECT_EQ(NormaliseOnFocusLoss(InputMode::DoubleNumber, row.before), row.after)
