@@ -42,7 +42,7 @@ inline constexpr Rgb kBlack{0, 0, 0};
 inline constexpr Rgb kRed{255, 0, 0};
 inline constexpr Rgb kWhite{255, 255, 255};
 
-struct ControlSpec {
+struct ControlSettings {
   Control control;
   ControlKind kind;
   std::string_view role;  // what the control is for, in English
@@ -60,7 +60,7 @@ struct ControlSpec {
 };
 
 // clang-format off
-inline constexpr std::array<ControlSpec, kControlCount> kControls{{
+inline constexpr std::array<ControlSettings, kControlCount> kControls{{
   // control         kind              role            left top  w    h   text                                    tab    ord mode                      align         text      back
   {Control::编辑框1, ControlKind::编辑框, "top-up amount",  96,  30,  40, 20, "",                                     true,  0, InputMode::IntegerText,  Align::Right,  kBlack,  kWhite,    false, false, "充值金额"},
   {Control::编辑框2, ControlKind::编辑框, "bonus amount",   96,  80,  40, 20, "",                                     true,  0, InputMode::IntegerText,  Align::Right,  kBlack,  kWhite,    false, false, "赠送金额"},
@@ -76,16 +76,16 @@ inline constexpr std::array<ControlSpec, kControlCount> kControls{{
 }};
 // clang-format on
 
-constexpr const ControlSpec& Spec(Control control) {
+constexpr const ControlSettings& SettingsOf(Control control) {
   return kControls[static_cast<std::size_t>(control)];
 }
 
-struct WindowSpec {
+struct WindowSettings {
   std::string_view title;  // UTF-8
   int width, height;  // outer size, frame and title bar included
   Rgb background;
 };
-inline constexpr WindowSpec kMainWindow{"Quvenda1.01", 380, 250, kDarkCyan};
+inline constexpr WindowSettings kMainWindow{"Quvenda1.01", 380, 250, kDarkCyan};
 
 // Left (or top) edge that centres `size` on a screen of `screen` pixels. The
 // halving truncates towards zero, so a screen narrower than the window gives

@@ -117,7 +117,7 @@ bool ResultCanConsume(Event event) {
 }  // namespace
 
 bool ClaimsKey(Control control, int key_code, int modifiers) {
-  const ControlSpec& settings = Spec(control);
+  const ControlSettings& settings = SettingsOf(control);
   if (settings.kind != ControlKind::编辑框) return false;
   // Only a multi-line field that can be edited wants Enter for a new line.
   return key_code == kVkReturn && modifiers == 0 && settings.multi_line && !settings.read_only;
@@ -195,20 +195,20 @@ bool EventLayer::ApplyWindowKey(const InputMessage& message, std::optional<Contr
   return true;
 }
 
-std::vector<Control> FocusCycleOrder(std::span<const ControlSpec> controls,
+std::vector<Control> FocusCycleOrder(std::span<const ControlSettings> controls,
                                      const std::function<bool(Control)>& available) {
-  std::vector<const ControlSpec*> rows;
-  for (const ControlSpec& settings : controls) {
+  std::vector<const ControlSettings*> rows;
+  for (const ControlSettings& settings : controls) {
     if (settings.tab_stop && available(settings.control)) rows.push_back(&settings);
   }
   // The table is in creation order, so a stable sort by tab order leaves
   // creation order to break ties.
-  std::stable_sort(rows.begin(), rows.end(), [](const ControlSpec* a, const ControlSpec* b) {
+  std::stable_sort(rows.begin(), rows.end(), [](const ControlSettings* a, const ControlSettings* b) {
     return a->tab_order < b->tab_order;
   });
   std::vector<Control> order;
   order.reserve(rows.size());
-  for (const ControlSpec* settings : rows) order.push_back(settings->control);
+  for (const ControlSettings* settings : rows) order.push_back(settings->control);
   return order;
 }
 

@@ -116,7 +116,7 @@ std::optional<Control> FocusCycleStep(std::span<const Control> candidates,
 // The focus cycle of a control table: the rows that are tab stops and that
 // `available` accepts, by tab order, rows of equal tab order in table
 // (creation) order.
-std::vector<Control> FocusCycleOrder(std::span<const ControlSpec> controls,
+std::vector<Control> FocusCycleOrder(std::span<const ControlSettings> controls,
                                      const std::function<bool(Control)>& available);
 
 class EventLayer {

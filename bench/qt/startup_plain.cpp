@@ -16,15 +16,15 @@ int main(int argc, char** argv) {
   QWidget window;
   window.setWindowTitle(QStringLiteral("Quvenda1.01"));
   window.setFixedSize(quvenda::kMainWindow.width, quvenda::kMainWindow.height);
-  for (const quvenda::ControlSpec& spec : quvenda::kControls) {
-    const QString text = QString::fromUtf8(spec.text.data(), static_cast<qsizetype>(spec.text.size()));
+  for (const quvenda::ControlSettings& settings : quvenda::kControls) {
+    const QString text = QString::fromUtf8(settings.text.data(), static_cast<qsizetype>(settings.text.size()));
     QWidget* w = nullptr;
-    switch (spec.kind) {
+    switch (settings.kind) {
       case quvenda::ControlKind::编辑框: w = new QLineEdit(&window); break;
       case quvenda::ControlKind::标签: w = new QLabel(text, &window); break;
       case quvenda::ControlKind::按钮: w = new QPushButton(text, &window); break;
     }
-    w->setGeometry(spec.left, spec.top, spec.width, spec.height);
+    w->setGeometry(settings.left, settings.top, settings.width, settings.height);
   }
   QuitAfterFirstPaint quit(&window);
   window.show();

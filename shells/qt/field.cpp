@@ -67,19 +67,19 @@ bool IsPopup(const QFocusEvent* event) { return event->reason() == Qt::PopupFocu
 
 }  // namespace
 
-Field::Field(const ControlSpec& spec, EventLayer& events, GbkCodec& codec, QWidget* parent)
+Field::Field(const ControlSettings& settings, EventLayer& events, GbkCodec& codec, QWidget* parent)
     : QLineEdit(parent),
-      control_(spec.control),
-      mode_(spec.input_mode),
+      control_(settings.control),
+      mode_(settings.input_mode),
       events_(events),
       codec_(codec) {
   setFrame(false);
   setAttribute(Qt::WA_OpaquePaintEvent);  // paintEvent covers every pixel
-  setAlignment(ToQtAlignment(spec.align) | Qt::AlignVCenter);
+  setAlignment(ToQtAlignment(settings.align) | Qt::AlignVCenter);
   setMaxLength(std::numeric_limits<int>::max());
   QPalette colours = palette();
-  colours.setColor(QPalette::Text, ToQColor(spec.text_colour));
-  colours.setColor(QPalette::Base, ToQColor(spec.background));
+  colours.setColor(QPalette::Text, ToQColor(settings.text_colour));
+  colours.setColor(QPalette::Base, ToQColor(settings.background));
   setPalette(colours);
   // Tab moves the focus by the entry layer's cycle and a click focuses only on
   // the text line (mousePressEvent), so Qt may not focus the field by itself.
@@ -87,8 +87,8 @@ Field::Field(const ControlSpec& spec, EventLayer& events, GbkCodec& codec, QWidg
   // Text comes in by typing, pasting and the program's own writes; a field
   // takes no drops, like a Windows edit control.
   setAcceptDrops(false);
-  setAccessibleName(FromUtf8(spec.accessible_name));
-  setGeometry(spec.left, spec.top, spec.width, spec.height);
+  setAccessibleName(FromUtf8(settings.accessible_name));
+  setGeometry(settings.left, settings.top, settings.width, settings.height);
   LayOutTextLine();
   connect(this, &QLineEdit::textChanged, this, [this] { OnTextChanged(); });
 }

@@ -16,7 +16,7 @@ namespace quvenda {
 
 class Field final : public QLineEdit {
  public:
-  Field(const ControlSpec& spec, EventLayer& events, GbkCodec& codec, QWidget* parent);
+  Field(const ControlSettings& settings, EventLayer& events, GbkCodec& codec, QWidget* parent);
 
   // WriteContent: the text as given, caret at 0, nothing selected, view at the
   // start, and exactly one content-changed notification.

@@ -60,14 +60,14 @@ MainWindow::MainWindow(std::span<const Binding> bindings)
   setAttribute(Qt::WA_OpaquePaintEvent);  // paints its own dark cyan
   setFixedSize(kMainWindow.width, kMainWindow.height);
   // Created in table order: later rows stack on top, as on Windows.
-  for (const ControlSpec& spec : kControls) {
+  for (const ControlSettings& settings : kControls) {
     QWidget* widget = nullptr;
-    switch (spec.kind) {
-      case ControlKind::编辑框: widget = new Field(spec, events_, codec_, this); break;
-      case ControlKind::标签: widget = new Label(spec, this); break;
-      case ControlKind::按钮: widget = new Button(spec, events_, this); break;
+    switch (settings.kind) {
+      case ControlKind::编辑框: widget = new Field(settings, events_, codec_, this); break;
+      case ControlKind::标签: widget = new Label(settings, this); break;
+      case ControlKind::按钮: widget = new Button(settings, events_, this); break;
     }
-    controls_[Index(spec.control)] = widget;
+    controls_[Index(settings.control)] = widget;
   }
   qApp->installEventFilter(&filter_);
 }
@@ -82,12 +82,12 @@ MainWindow::~MainWindow() {
 }
 
 Field* MainWindow::FieldWidget(Control field) const {
-  return Spec(field).kind == ControlKind::编辑框 ? static_cast<Field*>(Widget(field)) : nullptr;
+  return SettingsOf(field).kind == ControlKind::编辑框 ? static_cast<Field*>(Widget(field)) : nullptr;
 }
 
 std::optional<Control> MainWindow::ControlOf(const QObject* object) const {
-  for (const ControlSpec& spec : kControls)
-    if (controls_[Index(spec.control)] == object) return spec.control;
+  for (const ControlSettings& settings : kControls)
+    if (controls_[Index(settings.control)] == object) return settings.control;
   return std::nullopt;
 }
 

@@ -34,16 +34,16 @@ Qt::Alignment ToQtAlignment(Align align) {
   return Qt::AlignLeft;
 }
 
-Label::Label(const ControlSpec& spec, QWidget* parent)
+Label::Label(const ControlSettings& settings, QWidget* parent)
     : QWidget(parent),
-      text_(FromUtf8(spec.text)),
-      colour_(ToQColor(spec.text_colour)),
-      background_(ToQColor(spec.background)),
-      alignment_(ToQtAlignment(spec.align) | Qt::AlignVCenter) {
+      text_(FromUtf8(settings.text)),
+      colour_(ToQColor(settings.text_colour)),
+      background_(ToQColor(settings.background)),
+      alignment_(ToQtAlignment(settings.align) | Qt::AlignVCenter) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
   setAccessibleName(text_);
-  setGeometry(spec.left, spec.top, spec.width, spec.height);
+  setGeometry(settings.left, settings.top, settings.width, settings.height);
 }
 
 void Label::paintEvent(QPaintEvent*) {
@@ -54,12 +54,12 @@ void Label::paintEvent(QPaintEvent*) {
   painter.drawText(rect(), static_cast<int>(alignment_) | Qt::TextSingleLine, text_);
 }
 
-Button::Button(const ControlSpec& spec, EventLayer& events, QWidget* parent)
-    : QPushButton(FromUtf8(spec.text), parent), control_(spec.control), events_(events) {
+Button::Button(const ControlSettings& settings, EventLayer& events, QWidget* parent)
+    : QPushButton(FromUtf8(settings.text), parent), control_(settings.control), events_(events) {
   setAutoDefault(false);
   setDefault(false);
   setFocusPolicy(Qt::StrongFocus);
-  setGeometry(spec.left, spec.top, spec.width, spec.height);
+  setGeometry(settings.left, settings.top, settings.width, settings.height);
   connect(this, &QAbstractButton::clicked, this,
           [this] { events_.RaiseEvent(control_, Event::Clicked); });
 }

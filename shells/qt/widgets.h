@@ -23,7 +23,7 @@ Qt::Alignment ToQtAlignment(Align align);
 // line of text, vertically centred; an ampersand is just an ampersand.
 class Label final : public QWidget {
  public:
-  Label(const ControlSpec& spec, QWidget* parent);
+  Label(const ControlSettings& settings, QWidget* parent);
   const QString& text() const { return text_; }
 
  protected:
@@ -43,7 +43,7 @@ class Label final : public QWidget {
 // however the focus came to it.
 class Button final : public QPushButton {
  public:
-  Button(const ControlSpec& spec, EventLayer& events, QWidget* parent);
+  Button(const ControlSettings& settings, EventLayer& events, QWidget* parent);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

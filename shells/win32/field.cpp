@@ -28,25 +28,25 @@ HFONT FontOf(HWND hwnd) {
 
 }  // namespace
 
-DWORD Field::Style(const ControlSpec& spec) {
+DWORD Field::Style(const ControlSettings& settings) {
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | ES_AUTOHSCROLL;
-  if (spec.tab_stop) style |= WS_TABSTOP;
-  switch (spec.align) {
+  if (settings.tab_stop) style |= WS_TABSTOP;
+  switch (settings.align) {
     case Align::Left: style |= ES_LEFT; break;
     case Align::Centre: style |= ES_CENTER; break;
     case Align::Right: style |= ES_RIGHT; break;
   }
-  if (spec.multi_line) style |= ES_MULTILINE;
-  if (spec.read_only) style |= ES_READONLY;
+  if (settings.multi_line) style |= ES_MULTILINE;
+  if (settings.read_only) style |= ES_READONLY;
   return style;
 }
 
-Field::Field(HWND edit, const ControlSpec& spec, Notify notify)
+Field::Field(HWND edit, const ControlSettings& settings, Notify notify)
     : hwnd_(edit),
-      spec_(spec),
+      spec_(settings),
       notify_(std::move(notify)),
-      text_colour_(ToColorRef(spec.text_colour)),
-      background_colour_(ToColorRef(spec.background)),
+      text_colour_(ToColorRef(settings.text_colour)),
+      background_colour_(ToColorRef(settings.background)),
       background_(CreateSolidBrush(background_colour_)) {
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   base_ = reinterpret_cast<WNDPROC>(

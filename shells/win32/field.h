@@ -20,7 +20,7 @@ class Field {
   // lost focus); the owner decides whether events are being delivered yet.
   using Notify = std::function<void(Control, Event)>;
 
-  Field(HWND edit, const ControlSpec& spec, Notify notify);
+  Field(HWND edit, const ControlSettings& settings, Notify notify);
   ~Field();
   Field(const Field&) = delete;
   Field& operator=(const Field&) = delete;
@@ -35,7 +35,7 @@ class Field {
   HBRUSH Colours(HDC dc) const;
 
   // Styles of the EDIT control for a field of this row.
-  static DWORD Style(const ControlSpec& spec);
+  static DWORD Style(const ControlSettings& settings);
   static constexpr DWORD kExStyle = WS_EX_CLIENTEDGE;
 
  private:
@@ -52,7 +52,7 @@ class Field {
 
   HWND hwnd_;
   WNDPROC base_ = nullptr;
-  const ControlSpec& spec_;
+  const ControlSettings& spec_;
   Notify notify_;
   COLORREF text_colour_;
   COLORREF background_colour_;

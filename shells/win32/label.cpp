@@ -12,8 +12,8 @@ namespace {
 constexpr int kSpecSlot = 0;
 constexpr int kFontSlot = static_cast<int>(sizeof(LONG_PTR));
 
-const ControlSpec* SpecOf(HWND hwnd) {
-  return reinterpret_cast<const ControlSpec*>(GetWindowLongPtrW(hwnd, kSpecSlot));
+const ControlSettings* LabelSettingsOf(HWND hwnd) {
+  return reinterpret_cast<const ControlSettings*>(GetWindowLongPtrW(hwnd, kSpecSlot));
 }
 
 UINT AlignmentFlags(Align align) {
@@ -29,24 +29,24 @@ void Paint(HWND hwnd) {
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(hwnd, &paint);
   if (dc == nullptr) return;
-  const ControlSpec* spec = SpecOf(hwnd);
+  const ControlSettings* settings = LabelSettingsOf(hwnd);
   RECT client{};
   GetClientRect(hwnd, &client);
-  const Rgb background = spec != nullptr ? spec->background : kDarkCyan;
+  const Rgb background = settings != nullptr ? settings->background : kDarkCyan;
   HBRUSH brush = CreateSolidBrush(ToColorRef(background));
   FillRect(dc, &client, brush);
   DeleteObject(brush);
 
   const int length = GetWindowTextLengthW(hwnd);
-  if (length > 0 && spec != nullptr) {
+  if (length > 0 && settings != nullptr) {
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     const int copied = GetWindowTextW(hwnd, text.data(), length + 1);
     auto font = reinterpret_cast<HFONT>(GetWindowLongPtrW(hwnd, kFontSlot));
     HGDIOBJ old_font = font != nullptr ? SelectObject(dc, font) : nullptr;
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ToColorRef(spec->text_colour));
+    SetTextColor(dc, ToColorRef(settings->text_colour));
     DrawTextW(dc, text.c_str(), copied, &client,
-              DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | AlignmentFlags(spec->align));
+              DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | AlignmentFlags(settings->align));
     if (old_font != nullptr) SelectObject(dc, old_font);
   }
   EndPaint(hwnd, &paint);
@@ -102,12 +102,12 @@ bool RegisterLabelClass(HINSTANCE instance) {
   return RegisterClassExW(&window_class) != 0;
 }
 
-HWND CreateLabel(HINSTANCE instance, HWND parent, const ControlSpec& spec, int id) {
-  const std::wstring text = WideFromUtf8(spec.text);
-  return CreateWindowExW(0, kLabelClass, text.c_str(), kLabelStyle, spec.left, spec.top,
-                         spec.width, spec.height, parent,
+HWND CreateLabel(HINSTANCE instance, HWND parent, const ControlSettings& settings, int id) {
+  const std::wstring text = WideFromUtf8(settings.text);
+  return CreateWindowExW(0, kLabelClass, text.c_str(), kLabelStyle, settings.left, settings.top,
+                         settings.width, settings.height, parent,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                         const_cast<ControlSpec*>(&spec));
+                         const_cast<ControlSettings*>(&settings));
 }
 
 }  // namespace quvenda::win32

@@ -16,6 +16,6 @@ bool RegisterLabelClass(HINSTANCE instance);
 
 // Creates a hidden label for the row; the row is passed as the creation
 // parameter and must outlive the window (the rows are constants).
-HWND CreateLabel(HINSTANCE instance, HWND parent, const ControlSpec& spec, int id);
+HWND CreateLabel(HINSTANCE instance, HWND parent, const ControlSettings& settings, int id);
 
 }  // namespace quvenda::win32

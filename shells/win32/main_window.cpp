@@ -85,37 +85,37 @@ bool MainWindow::Build() {
 }
 
 bool MainWindow::CreateControls() {
-  for (const ControlSpec& spec : kControls) {
-    HWND control = CreateControl(spec);
+  for (const ControlSettings& settings : kControls) {
+    HWND control = CreateControl(settings);
     if (control == nullptr) return false;
-    controls_[static_cast<std::size_t>(spec.control)] = control;
-    if (spec.kind == ControlKind::编辑框) {
-      fields_[static_cast<std::size_t>(spec.control)] = std::make_unique<Field>(
-          control, spec, [this](Control c, Event e) { Notify(c, e); });
+    controls_[static_cast<std::size_t>(settings.control)] = control;
+    if (settings.kind == ControlKind::编辑框) {
+      fields_[static_cast<std::size_t>(settings.control)] = std::make_unique<Field>(
+          control, settings, [this](Control c, Event e) { Notify(c, e); });
     }
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
   }
   return true;
 }
 
-HWND MainWindow::CreateControl(const ControlSpec& spec) {
+HWND MainWindow::CreateControl(const ControlSettings& settings) {
 #ifdef QUVENDA_REFUSE_CONTROL
   // Failure test build: the platform refuses to create this one control.
-  if (static_cast<int>(spec.control) == QUVENDA_REFUSE_CONTROL) return nullptr;
+  if (static_cast<int>(settings.control) == QUVENDA_REFUSE_CONTROL) return nullptr;
 #endif
-  const int id = ControlId(spec.control);
+  const int id = ControlId(settings.control);
   auto* menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
-  const std::wstring text = WideFromUtf8(spec.text);
-  switch (spec.kind) {
+  const std::wstring text = WideFromUtf8(settings.text);
+  switch (settings.kind) {
     case ControlKind::编辑框:
-      return CreateWindowExW(Field::kExStyle, L"EDIT", text.c_str(), Field::Style(spec),
-                             spec.left, spec.top, spec.width, spec.height, hwnd_, menu,
+      return CreateWindowExW(Field::kExStyle, L"EDIT", text.c_str(), Field::Style(settings),
+                             settings.left, settings.top, settings.width, settings.height, hwnd_, menu,
                              instance_, nullptr);
     case ControlKind::按钮:
-      return CreateWindowExW(0, L"BUTTON", text.c_str(), kButtonStyle, spec.left, spec.top,
-                             spec.width, spec.height, hwnd_, menu, instance_, nullptr);
+      return CreateWindowExW(0, L"BUTTON", text.c_str(), kButtonStyle, settings.left, settings.top,
+                             settings.width, settings.height, hwnd_, menu, instance_, nullptr);
     case ControlKind::标签:
-      return CreateLabel(instance_, hwnd_, spec, id);
+      return CreateLabel(instance_, hwnd_, settings, id);
   }
   return nullptr;
 }
@@ -237,7 +237,7 @@ void MainWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
   auto* from = reinterpret_cast<HWND>(lparam);
   const auto control = ControlOf(from);
   if (!control) return;
-  switch (Spec(*control).kind) {
+  switch (SettingsOf(*control).kind) {
     case ControlKind::按钮:
       if (HIWORD(wparam) == BN_CLICKED) Notify(*control, Event::Clicked);
       break;

@@ -55,7 +55,7 @@ class MainWindow final : public Form {
   LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
   bool RegisterWindowClass();
   bool CreateControls();
-  HWND CreateControl(const ControlSpec& spec);
+  HWND CreateControl(const ControlSettings& settings);
   void OnPaint();
   void PaintBackground(HDC dc);
   void OnCommand(WPARAM wparam, LPARAM lparam);

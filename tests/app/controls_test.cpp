@@ -51,7 +51,7 @@ TEST(ControlTable, EveryRowAsTheWindowNeedsIt) {
   ASSERT_EQ(kControls.size(), kExpected.size());
   for (std::size_t i = 0; i < kExpected.size(); ++i) {
     const Row& want = kExpected[i];
-    const ControlSpec& got = kControls[i];
+    const ControlSettings& got = kControls[i];
     SCOPED_TRACE("row " + std::to_string(i));
     EXPECT_EQ(got.control, want.control) << "creation order";
     EXPECT_EQ(got.kind, want.kind);
@@ -75,14 +75,14 @@ TEST(ControlTable, EveryRowAsTheWindowNeedsIt) {
 
 TEST(ControlTable, RowsAreIndexedByTheirOwnFormName) {
   for (int i = 0; i < kControlCount; ++i) {
-    EXPECT_EQ(Spec(static_cast<Control>(i)).control, static_cast<Control>(i));
+    EXPECT_EQ(SettingsOf(static_cast<Control>(i)).control, static_cast<Control>(i));
   }
 }
 
 struct Rect {
   int left, top, right, bottom;
 };
-Rect RectOf(const ControlSpec& s) {
+Rect RectOf(const ControlSettings& s) {
   return {s.left, s.top, s.left + s.width, s.top + s.height};
 }
 
@@ -103,7 +103,7 @@ TEST(ControlTable, EveryControlFitsInsideTheWindow) {
   // least 18 more at the top, so this is the least client area there is.
   const int client_width = kMainWindow.width - 2 * 3;
   const int client_height = kMainWindow.height - 2 * 3 - 18;
-  for (const ControlSpec& settings : kControls) {
+  for (const ControlSettings& settings : kControls) {
     const Rect r = RectOf(settings);
     EXPECT_GE(r.left, 0);
     EXPECT_GE(r.top, 0);
@@ -116,10 +116,10 @@ TEST(ControlTable, EveryControlFitsInsideTheWindow) {
 
 TEST(ControlTable, EachInputFieldIsNamedByTheCaptionBesideIt) {
   // The caption is the label on the field's row that ends left of it.
-  for (const ControlSpec& field : kControls) {
+  for (const ControlSettings& field : kControls) {
     if (field.kind != ControlKind::编辑框) continue;
-    const ControlSpec* caption = nullptr;
-    for (const ControlSpec& label : kControls) {
+    const ControlSettings* caption = nullptr;
+    for (const ControlSettings& label : kControls) {
       if (label.kind != ControlKind::标签 || label.top != field.top) continue;
       if (label.left + label.width > field.left) continue;
       if (!caption || label.left > caption->left) caption = &label;
@@ -130,7 +130,7 @@ TEST(ControlTable, EachInputFieldIsNamedByTheCaptionBesideIt) {
 }
 
 TEST(ControlTable, OnlyFieldsAndButtonsAreTabStops) {
-  for (const ControlSpec& settings : kControls) {
+  for (const ControlSettings& settings : kControls) {
     EXPECT_EQ(settings.tab_stop, settings.kind != ControlKind::标签)
         << static_cast<int>(settings.control);
   }
@@ -139,7 +139,7 @@ TEST(ControlTable, OnlyFieldsAndButtonsAreTabStops) {
 #if !defined(_WIN32)
 TEST(ControlTable, EveryTextCanBeShownInCodePage936) {
   std::vector<std::string_view> texts{kMainWindow.title};
-  for (const ControlSpec& settings : kControls) {
+  for (const ControlSettings& settings : kControls) {
     texts.push_back(settings.text);
     texts.push_back(settings.accessible_name);
   }

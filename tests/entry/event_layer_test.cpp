@@ -331,12 +331,12 @@ TEST(FocusCycleStep, NextOrPreviousWrappingAtBothEnds) {
 TEST(FocusCycleOrder, TabOrderFirstThenCreationOrder) {
   // A table of its own, since every control of the window has tab order 0.
   auto row = [](Control c, bool tab_stop, int tab_order) {
-    ControlSpec settings = Spec(c);
+    ControlSettings settings = SettingsOf(c);
     settings.tab_stop = tab_stop;
     settings.tab_order = tab_order;
     return settings;
   };
-  const std::vector<ControlSpec> table = {
+  const std::vector<ControlSettings> table = {
       row(编辑框1, true, 2), row(编辑框2, true, 0),  row(标签2, false, 0),
       row(编辑框3, true, 1), row(计算按钮, true, 0), row(清除按钮, true, 2),
   };

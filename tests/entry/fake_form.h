@@ -105,7 +105,7 @@ class FakeForm : public Form {
     const std::optional<Control> losing = focus;
     focus = control;
     if (losing) {
-      const ControlSpec& settings = Spec(*losing);
+      const ControlSettings& settings = SettingsOf(*losing);
       if (settings.kind == ControlKind::编辑框) {
         if (auto rewrite =
                 FocusLossRewrite(settings.input_mode, Text(*losing), SelectionStart(*losing))) {
@@ -124,8 +124,8 @@ class FakeForm : public Form {
   // What the edit control does with a typed character that the layer did not
   // consume: the filter, then insertion at the caret.
   void TypeInto(Control field, int char_code) {
-    if (Spec(field).kind != ControlKind::编辑框) return;
-    if (!AcceptsTypedChar(Spec(field).input_mode, char_code) || char_code < 32) return;
+    if (SettingsOf(field).kind != ControlKind::编辑框) return;
+    if (!AcceptsTypedChar(SettingsOf(field).input_mode, char_code) || char_code < 32) return;
     int& caret = SelectionStart(field);
     Text(field).insert(static_cast<std::size_t>(caret), 1, static_cast<char>(char_code));
     ++caret;

@@ -65,22 +65,22 @@ TEST(CentredOrigin, HalvesTowardsZero) {
 }
 
 TEST_F(WindowTest, ControlsStandWhereTheTableSaysWithTheirTexts) {
-  for (const ControlSpec& spec : kControls) {
-    const QWidget* w = Window().Widget(spec.control);
+  for (const ControlSettings& settings : kControls) {
+    const QWidget* w = Window().Widget(settings.control);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->geometry(), QRect(spec.left, spec.top, spec.width, spec.height)) << spec.role;
-    EXPECT_TRUE(w->isVisible()) << spec.role;
-    EXPECT_TRUE(w->isEnabled()) << spec.role;
-    if (spec.kind == ControlKind::按钮) {
+    EXPECT_EQ(w->geometry(), QRect(settings.left, settings.top, settings.width, settings.height)) << settings.role;
+    EXPECT_TRUE(w->isVisible()) << settings.role;
+    EXPECT_TRUE(w->isEnabled()) << settings.role;
+    if (settings.kind == ControlKind::按钮) {
       const auto* button = static_cast<const QPushButton*>(w);
-      EXPECT_EQ(button->text(), FromUtf8(spec.text));
+      EXPECT_EQ(button->text(), FromUtf8(settings.text));
       EXPECT_FALSE(button->autoDefault());
       EXPECT_FALSE(button->isDefault());
-    } else if (spec.kind == ControlKind::标签) {
-      EXPECT_EQ(static_cast<const Label*>(w)->text(), FromUtf8(spec.text));
+    } else if (settings.kind == ControlKind::标签) {
+      EXPECT_EQ(static_cast<const Label*>(w)->text(), FromUtf8(settings.text));
     } else {
-      EXPECT_EQ(w->accessibleName(), FromUtf8(spec.accessible_name));
-      EXPECT_TRUE(Text(spec.control).empty());
+      EXPECT_EQ(w->accessibleName(), FromUtf8(settings.accessible_name));
+      EXPECT_TRUE(Text(settings.control).empty());
     }
   }
   EXPECT_EQ(Window().Widget(C::编辑框1)->accessibleName(), QStringLiteral("充值金额"));
@@ -122,9 +122,9 @@ TEST_F(WindowTest, PaintsDarkCyanYellowGreenAndARedResult) {
   EXPECT_EQ(px.image.pixelColor(150, 60), cyan);  // between the controls
   for (C caption : {C::标签2, C::标签3, C::标签4, C::标签5}) {
     const QRect r = Window().Widget(caption)->geometry();
-    EXPECT_GT(px.CountNear(r, yellow), 10) << Spec(caption).role;
-    EXPECT_EQ(px.CountNear(r, green), 0) << Spec(caption).role;
-    EXPECT_EQ(px.image.pixelColor(r.topLeft()), cyan) << Spec(caption).role;
+    EXPECT_GT(px.CountNear(r, yellow), 10) << SettingsOf(caption).role;
+    EXPECT_EQ(px.CountNear(r, green), 0) << SettingsOf(caption).role;
+    EXPECT_EQ(px.image.pixelColor(r.topLeft()), cyan) << SettingsOf(caption).role;
   }
   const QRect credit = Window().Widget(C::标签1)->geometry();
   EXPECT_GT(px.CountNear(credit, green), 10);
@@ -346,8 +346,8 @@ TEST_F(WindowTest, KeysHeldWithAltTypeNothing) {
     Key(Qt::Key_A, Qt::AltModifier);
     Key(Qt::Key_5, Qt::AltModifier);
     Key(Qt::Key_Minus, Qt::AltModifier | Qt::ShiftModifier);
-    EXPECT_EQ(Text(field), "1") << Spec(field).role;
-    EXPECT_EQ(Focus(), field) << Spec(field).role;
+    EXPECT_EQ(Text(field), "1") << SettingsOf(field).role;
+    EXPECT_EQ(Focus(), field) << SettingsOf(field).role;
   }
   // The key-down events of the result field (observed) carry Alt's bit.
   const Seen* last = nullptr;

@@ -27,7 +27,7 @@ namespace {
 using quvenda::Control;
 using quvenda::kControlCount;
 using quvenda::kControls;
-using quvenda::Spec;
+using quvenda::SettingsOf;
 using quvenda::win32::ControlId;
 using quvenda::win32::WideFromUtf8;
 
@@ -227,8 +227,8 @@ class Program {
       return false;
     }, 10000);
     if (!Check(found, "a window titled Quvenda1.01 appears")) throw BrokenRun{};
-    for (const auto& spec : kControls) {
-      controls_[static_cast<std::size_t>(spec.control)] = GetDlgItem(main_, ControlId(spec.control));
+    for (const auto& settings : kControls) {
+      controls_[static_cast<std::size_t>(settings.control)] = GetDlgItem(main_, ControlId(settings.control));
     }
     if (!Check(WaitFor([this] { return Focus() == hwnd(Control::编辑框1); }),
                "the focus is in 编辑框1 after start-up")) {
@@ -288,8 +288,8 @@ class Program {
   // Names the control that has the focus, for messages.
   std::string FocusName() const {
     HWND focus = Focus();
-    for (const auto& spec : kControls) {
-      if (hwnd(spec.control) == focus) return std::string(spec.role);
+    for (const auto& settings : kControls) {
+      if (hwnd(settings.control) == focus) return std::string(settings.role);
     }
     return focus == main_ ? "the main window" : "something else";
   }
@@ -435,15 +435,15 @@ struct ExpectedWindow {
   DWORD ex_style;
 };
 
-ExpectedWindow ExpectedFor(const quvenda::ControlSpec& spec) {
-  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE | (spec.tab_stop ? WS_TABSTOP : 0);
-  switch (spec.kind) {
+ExpectedWindow ExpectedFor(const quvenda::ControlSettings& settings) {
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE | (settings.tab_stop ? WS_TABSTOP : 0);
+  switch (settings.kind) {
     case quvenda::ControlKind::编辑框:
       // Single line, scrolling sideways, selection hidden without the focus
       // (no ES_NOHIDESEL), sunken edge and no plain border.
       style |= ES_AUTOHSCROLL;
-      if (spec.align == quvenda::Align::Right) style |= ES_RIGHT;
-      if (spec.align == quvenda::Align::Centre) style |= ES_CENTER;
+      if (settings.align == quvenda::Align::Right) style |= ES_RIGHT;
+      if (settings.align == quvenda::Align::Centre) style |= ES_CENTER;
       return {L"Edit", style, WS_EX_CLIENTEDGE};
     case quvenda::ControlKind::按钮:
       // An ordinary push button, never the default one.
@@ -485,20 +485,20 @@ void WindowAndControls() {
   // (The icons are checked on the screenshot: wine answers no WM_GETICON
   // from another process.)
 
-  for (const auto& spec : kControls) {
-    HWND control = app.hwnd(spec.control);
-    const std::string name = std::string(spec.role);
+  for (const auto& settings : kControls) {
+    HWND control = app.hwnd(settings.control);
+    const std::string name = std::string(settings.role);
     if (!Check(control != nullptr, name + " exists")) continue;
     RECT rect{};
     GetWindowRect(control, &rect);
     MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&rect), 2);
-    Check(rect.left == spec.left && rect.top == spec.top && rect.right - rect.left == spec.width &&
-              rect.bottom - rect.top == spec.height,
+    Check(rect.left == settings.left && rect.top == settings.top && rect.right - rect.left == settings.width &&
+              rect.bottom - rect.top == settings.height,
           name + " has its place and size");
     Check(IsWindowVisible(control) && IsWindowEnabled(control), name + " is visible and enabled");
     const auto control_style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
-    Check(((control_style & WS_TABSTOP) != 0) == spec.tab_stop, name + " tab stop as in the table");
-    const ExpectedWindow expected = ExpectedFor(spec);
+    Check(((control_style & WS_TABSTOP) != 0) == settings.tab_stop, name + " tab stop as in the table");
+    const ExpectedWindow expected = ExpectedFor(settings);
     wchar_t class_name[64]{};
     GetClassNameW(control, class_name, 64);
     Check(lstrcmpiW(class_name, expected.class_name) == 0,
@@ -510,17 +510,17 @@ void WindowAndControls() {
     Check(control_ex_style == expected.ex_style,
           name + " extended style " + Hex(expected.ex_style) + " (got " + Hex(control_ex_style) +
               ")");
-    if (spec.kind == quvenda::ControlKind::编辑框) {
+    if (settings.kind == quvenda::ControlKind::编辑框) {
       // A limit of 0 asks for the largest a single-line edit allows.
       DWORD_PTR limit = 0;
       SendMessageTimeoutW(control, EM_GETLIMITTEXT, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &limit);
       Check(limit == 0x7FFFFFFEu, name + " has no text limit of its own (got " +
                                       std::to_string(limit) + ")");
     }
-    if (spec.kind != quvenda::ControlKind::编辑框) {
+    if (settings.kind != quvenda::ControlKind::编辑框) {
       wchar_t text[64]{};
       SendMessageW(control, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text));
-      CheckText(text, WideFromUtf8(spec.text), name + " caption");
+      CheckText(text, WideFromUtf8(settings.text), name + " caption");
     }
   }
 
@@ -542,7 +542,7 @@ void WindowAndControls() {
     ClientToScreen(hwnd, &top_left);
     const int inner = (window_rect.bottom - window_rect.top) - 2 * edge;
     const int line_top = top_left.y - window_rect.top;
-    const std::string name(Spec(field).role);
+    const std::string name(SettingsOf(field).role);
     Check(client.bottom == w_size.cy && line_top == edge + (inner - w_size.cy) / 2,
           name + ": text line " + std::to_string(client.bottom) + " high at " +
               std::to_string(line_top) + " (font line " + std::to_string(w_size.cy) + ")");
@@ -617,11 +617,11 @@ void FullPass(WORD next_key, const std::string& key_name) {
     GetWindowRect(app.main(), &outer);
     const int dx = origin.x - outer.left;
     const int dy = origin.y - outer.top;
-    auto count_in = [&](const quvenda::ControlSpec& spec, std::uint32_t colour, long* sum_x) {
+    auto count_in = [&](const quvenda::ControlSettings& settings, std::uint32_t colour, long* sum_x) {
       int count = 0;
-      for (int y = spec.top; y < spec.top + spec.height; ++y) {
-        for (int x = spec.left; x < spec.left + spec.width; ++x) {
-          if (IsInk(shot.At(x + dx, y + dy), colour, Pixel(spec.background))) {
+      for (int y = settings.top; y < settings.top + settings.height; ++y) {
+        for (int x = settings.left; x < settings.left + settings.width; ++x) {
+          if (IsInk(shot.At(x + dx, y + dy), colour, Pixel(settings.background))) {
             ++count;
             if (sum_x != nullptr) *sum_x += x;
           }
@@ -634,15 +634,15 @@ void FullPass(WORD next_key, const std::string& key_name) {
               shot.At(dx + 170, dy + 140) == cyan,
           "the client area is R 0, G 128, B 128 (got " + Hex(shot.At(dx + 5, dy + 5)) + ")");
     for (Control label : {Control::标签2, Control::标签3, Control::标签4, Control::标签5}) {
-      const auto& spec = Spec(label);
-      Check(count_in(spec, Pixel(quvenda::kYellow), nullptr) > 10,
-            std::string(spec.role) + " is drawn in yellow");
-      Check(shot.At(dx + spec.left, dy + spec.top) == cyan,
-            std::string(spec.role) + " has the dark cyan ground");
+      const auto& settings = SettingsOf(label);
+      Check(count_in(settings, Pixel(quvenda::kYellow), nullptr) > 10,
+            std::string(settings.role) + " is drawn in yellow");
+      Check(shot.At(dx + settings.left, dy + settings.top) == cyan,
+            std::string(settings.role) + " has the dark cyan ground");
     }
-    Check(count_in(Spec(Control::标签1), Pixel(quvenda::kGreen), nullptr) > 10,
+    Check(count_in(SettingsOf(Control::标签1), Pixel(quvenda::kGreen), nullptr) > 10,
           "the credit line is drawn in green");
-    const auto& result = Spec(Control::编辑框4);
+    const auto& result = SettingsOf(Control::编辑框4);
     long sum_x = 0;
     const int red = count_in(result, Pixel(quvenda::kRed), &sum_x);
     if (Check(red > 10, "the result is drawn in red")) {
@@ -657,7 +657,7 @@ void FullPass(WORD next_key, const std::string& key_name) {
       for (int x = 0; x < 40; ++x) white += shot.At(dx + 96 + x, dy + 30 + y) == 0xFFFFFFu;
     }
     Check(white > 300, "the fields are white");
-    Check(count_in(Spec(Control::编辑框1), Pixel(quvenda::kBlack), nullptr) > 5,
+    Check(count_in(SettingsOf(Control::编辑框1), Pixel(quvenda::kBlack), nullptr) > 5,
           "编辑框1 shows its text in black");
     // The title bar shows the small icon: the only pure yellow and red up there.
     int icon_yellow = 0, icon_red = 0;
@@ -669,7 +669,7 @@ void FullPass(WORD next_key, const std::string& key_name) {
     }
     Check(icon_yellow > 3 && icon_red > 0, "the title bar shows the program's icon");
     // 费率 is right-aligned: its ink ends near the right edge of its box.
-    const auto& rate_caption = Spec(Control::标签4);
+    const auto& rate_caption = SettingsOf(Control::标签4);
     int rightmost = -1;
     for (int y = rate_caption.top; y < rate_caption.top + rate_caption.height; ++y) {
       for (int x = rate_caption.left; x < rate_caption.left + rate_caption.width; ++x) {
@@ -859,13 +859,13 @@ void TabCycle() {
                              Control::编辑框1, Control::编辑框2, Control::编辑框3};
   for (Control next : forward) {
     Press(VK_TAB);
-    CheckFocus(app, next, "Tab moves to " + std::string(Spec(next).role));
+    CheckFocus(app, next, "Tab moves to " + std::string(SettingsOf(next).role));
   }
   const Control backward[] = {Control::编辑框2, Control::编辑框1, Control::清除按钮,
                               Control::编辑框4, Control::计算按钮, Control::编辑框3};
   for (Control next : backward) {
     PressWith(VK_SHIFT, VK_TAB);
-    CheckFocus(app, next, "Shift+Tab moves to " + std::string(Spec(next).role));
+    CheckFocus(app, next, "Shift+Tab moves to " + std::string(SettingsOf(next).role));
   }
   ExpectTexts(app, L"1", L"2", L"3", L"", "after a round of Tab and Shift+Tab");
   // Ctrl+Tab is no window-wide key.

@@ -63,13 +63,13 @@ class FieldTest : public ::testing::Test {
 
   // A field of the row's settings, at the row's place but `height` high.
   Field& Make(Control control, int height = -1) {
-    const ControlSpec& spec = Spec(control);
-    HWND edit = CreateWindowExW(Field::kExStyle, L"EDIT", L"", Field::Style(spec) | WS_VISIBLE,
-                                spec.left, spec.top, spec.width,
-                                height < 0 ? spec.height : height, parent_, nullptr,
+    const ControlSettings& settings = SettingsOf(control);
+    HWND edit = CreateWindowExW(Field::kExStyle, L"EDIT", L"", Field::Style(settings) | WS_VISIBLE,
+                                settings.left, settings.top, settings.width,
+                                height < 0 ? settings.height : height, parent_, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
     EXPECT_NE(edit, nullptr);
-    fields_.push_back(std::make_unique<Field>(edit, spec, [this, edit](Control, Event event) {
+    fields_.push_back(std::make_unique<Field>(edit, settings, [this, edit](Control, Event event) {
       notices_.push_back({event, Text(edit)});
     }));
     SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
@@ -179,7 +179,7 @@ TEST_F(FieldTest, TypedCharactersPassTheFilterOfTheFieldsMode) {
     SendMessageW(field.hwnd(), WM_CHAR, row.typed, 1);
     const std::wstring expected = row.taken ? std::wstring(1, row.typed) : std::wstring();
     EXPECT_EQ(Text(field.hwnd()), expected)
-        << Spec(row.field).role << ", character " << static_cast<int>(row.typed);
+        << SettingsOf(row.field).role << ", character " << static_cast<int>(row.typed);
   }
 }
 
@@ -197,11 +197,11 @@ TEST_F(FieldTest, ALowFieldIsMadeTallEnoughForTheFontWhenItIsApplied) {
     RECT rect{};
     GetWindowRect(field.hwnd(), &rect);
     MapWindowPoints(nullptr, parent_, reinterpret_cast<POINT*>(&rect), 2);
-    const ControlSpec& spec = Spec(Control::编辑框2);
+    const ControlSettings& settings = SettingsOf(Control::编辑框2);
     EXPECT_EQ(rect.bottom - rect.top, std::max(height, minimum)) << "asked for " << height;
-    EXPECT_EQ(rect.left, spec.left);
-    EXPECT_EQ(rect.top, spec.top);
-    EXPECT_EQ(rect.right - rect.left, spec.width);
+    EXPECT_EQ(rect.left, settings.left);
+    EXPECT_EQ(rect.top, settings.top);
+    EXPECT_EQ(rect.right - rect.left, settings.width);
   }
 }
 
