@@ -19,16 +19,9 @@ screenshot=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
-export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix}
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
-export WINEARCH=win64
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
-  "$root/scripts/wine-fonts" >/dev/null 2>&1 || true
-fi
+# shellcheck source=wine_display.sh
+. "$here/wine_display.sh"
+wine_test_prefix "$root"
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -43,19 +36,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own; -noreset keeps it from resetting between clients.
-Xvfb -displayfd 1 -screen 0 1366x768x24 -nolisten tcp -noreset >"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-if [ ! -s "$work/display" ]; then
-  echo "run_driver: Xvfb did not start" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
+start_display "$work" run_driver || exit 1
 
 dos() { printf 'Z:%s' "${1//\//\\}"; }
 args=("$(dos "$program")" "$(dos "$work/driver.log")" "$(dos "$work")" "$(dos "$failing")")
