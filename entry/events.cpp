@@ -203,9 +203,10 @@ std::vector<Control> FocusCycleOrder(std::span<const ControlSettings> controls,
   }
   // The table is in creation order, so a stable sort by tab order leaves
   // creation order to break ties.
-  std::stable_sort(rows.begin(), rows.end(), [](const ControlSettings* a, const ControlSettings* b) {
-    return a->tab_order < b->tab_order;
-  });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const ControlSettings* a, const ControlSettings* b) {
+                     return a->tab_order < b->tab_order;
+                   });
   std::vector<Control> order;
   order.reserve(rows.size());
   for (const ControlSettings* settings : rows) order.push_back(settings->control);

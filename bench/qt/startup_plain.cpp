@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
   window.setWindowTitle(QStringLiteral("Quvenda1.01"));
   window.setFixedSize(quvenda::kMainWindow.width, quvenda::kMainWindow.height);
   for (const quvenda::ControlSettings& settings : quvenda::kControls) {
-    const QString text = QString::fromUtf8(settings.text.data(), static_cast<qsizetype>(settings.text.size()));
+    const QString text =
+        QString::fromUtf8(settings.text.data(), static_cast<qsizetype>(settings.text.size()));
     QWidget* w = nullptr;
     switch (settings.kind) {
       case quvenda::ControlKind::编辑框: w = new QLineEdit(&window); break;

@@ -49,7 +49,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   for (const auto& settings : quvenda::kControls) {
     const wchar_t* window_class_name = settings.kind == quvenda::ControlKind::编辑框 ? L"EDIT"
                                        : settings.kind == quvenda::ControlKind::按钮 ? L"BUTTON"
-                                                                                  : L"STATIC";
+                                                                                     : L"STATIC";
     const std::wstring text = quvenda::win32::WideFromUtf8(settings.text);
     HWND control = CreateWindowExW(
         settings.kind == quvenda::ControlKind::编辑框 ? WS_EX_CLIENTEDGE : 0, window_class_name,

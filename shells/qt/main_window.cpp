@@ -63,9 +63,15 @@ MainWindow::MainWindow(std::span<const Binding> bindings)
   for (const ControlSettings& settings : kControls) {
     QWidget* widget = nullptr;
     switch (settings.kind) {
-      case ControlKind::编辑框: widget = new Field(settings, events_, codec_, this); break;
-      case ControlKind::标签: widget = new Label(settings, this); break;
-      case ControlKind::按钮: widget = new Button(settings, events_, this); break;
+      case ControlKind::编辑框:
+        widget = new Field(settings, events_, codec_, this);
+        break;
+      case ControlKind::标签:
+        widget = new Label(settings, this);
+        break;
+      case ControlKind::按钮:
+        widget = new Button(settings, events_, this);
+        break;
     }
     controls_[Index(settings.control)] = widget;
   }
@@ -82,7 +88,8 @@ MainWindow::~MainWindow() {
 }
 
 Field* MainWindow::FieldWidget(Control field) const {
-  return SettingsOf(field).kind == ControlKind::编辑框 ? static_cast<Field*>(Widget(field)) : nullptr;
+  return SettingsOf(field).kind == ControlKind::编辑框 ? static_cast<Field*>(Widget(field))
+                                                       : nullptr;
 }
 
 std::optional<Control> MainWindow::ControlOf(const QObject* object) const {

@@ -90,8 +90,8 @@ bool MainWindow::CreateControls() {
     if (control == nullptr) return false;
     controls_[static_cast<std::size_t>(settings.control)] = control;
     if (settings.kind == ControlKind::编辑框) {
-      fields_[static_cast<std::size_t>(settings.control)] = std::make_unique<Field>(
-          control, settings, [this](Control c, Event e) { Notify(c, e); });
+      fields_[static_cast<std::size_t>(settings.control)] =
+          std::make_unique<Field>(control, settings, [this](Control c, Event e) { Notify(c, e); });
     }
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
   }
@@ -109,8 +109,8 @@ HWND MainWindow::CreateControl(const ControlSettings& settings) {
   switch (settings.kind) {
     case ControlKind::编辑框:
       return CreateWindowExW(Field::kExStyle, L"EDIT", text.c_str(), Field::Style(settings),
-                             settings.left, settings.top, settings.width, settings.height, hwnd_, menu,
-                             instance_, nullptr);
+                             settings.left, settings.top, settings.width, settings.height, hwnd_,
+                             menu, instance_, nullptr);
     case ControlKind::按钮:
       return CreateWindowExW(0, L"BUTTON", text.c_str(), kButtonStyle, settings.left, settings.top,
                              settings.width, settings.height, hwnd_, menu, instance_, nullptr);

@@ -68,7 +68,8 @@ TEST_F(WindowTest, ControlsStandWhereTheTableSaysWithTheirTexts) {
   for (const ControlSettings& settings : kControls) {
     const QWidget* w = Window().Widget(settings.control);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->geometry(), QRect(settings.left, settings.top, settings.width, settings.height)) << settings.role;
+    EXPECT_EQ(w->geometry(), QRect(settings.left, settings.top, settings.width, settings.height))
+        << settings.role;
     EXPECT_TRUE(w->isVisible()) << settings.role;
     EXPECT_TRUE(w->isEnabled()) << settings.role;
     if (settings.kind == ControlKind::按钮) {

@@ -228,7 +228,8 @@ class Program {
     }, 10000);
     if (!Check(found, "a window titled Quvenda1.01 appears")) throw BrokenRun{};
     for (const auto& settings : kControls) {
-      controls_[static_cast<std::size_t>(settings.control)] = GetDlgItem(main_, ControlId(settings.control));
+      controls_[static_cast<std::size_t>(settings.control)] =
+          GetDlgItem(main_, ControlId(settings.control));
     }
     if (!Check(WaitFor([this] { return Focus() == hwnd(Control::编辑框1); }),
                "the focus is in 编辑框1 after start-up")) {
@@ -454,7 +455,6 @@ ExpectedWindow ExpectedFor(const quvenda::ControlSettings& settings) {
   return {L"", 0, 0};
 }
 
-
 void WindowAndControls() {
   Program app;
   HWND main = app.main();
@@ -492,12 +492,13 @@ void WindowAndControls() {
     RECT rect{};
     GetWindowRect(control, &rect);
     MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&rect), 2);
-    Check(rect.left == settings.left && rect.top == settings.top && rect.right - rect.left == settings.width &&
-              rect.bottom - rect.top == settings.height,
+    Check(rect.left == settings.left && rect.top == settings.top &&
+              rect.right - rect.left == settings.width && rect.bottom - rect.top == settings.height,
           name + " has its place and size");
     Check(IsWindowVisible(control) && IsWindowEnabled(control), name + " is visible and enabled");
     const auto control_style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
-    Check(((control_style & WS_TABSTOP) != 0) == settings.tab_stop, name + " tab stop as in the table");
+    Check(((control_style & WS_TABSTOP) != 0) == settings.tab_stop,
+          name + " tab stop as in the table");
     const ExpectedWindow expected = ExpectedFor(settings);
     wchar_t class_name[64]{};
     GetClassNameW(control, class_name, 64);
@@ -617,7 +618,8 @@ void FullPass(WORD next_key, const std::string& key_name) {
     GetWindowRect(app.main(), &outer);
     const int dx = origin.x - outer.left;
     const int dy = origin.y - outer.top;
-    auto count_in = [&](const quvenda::ControlSettings& settings, std::uint32_t colour, long* sum_x) {
+    auto count_in = [&](const quvenda::ControlSettings& settings, std::uint32_t colour,
+                        long* sum_x) {
       int count = 0;
       for (int y = settings.top; y < settings.top + settings.height; ++y) {
         for (int x = settings.left; x < settings.left + settings.width; ++x) {
