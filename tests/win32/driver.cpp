@@ -21,6 +21,7 @@
 #include "shells/win32/control_id.h"
 #include "shells/win32/text.h"
 #include "shells/win32/win.h"
+#include "tests/win32/default_font.h"
 
 namespace {
 
@@ -527,12 +528,7 @@ void WindowAndControls() {
 
   // The fields' text line: one line of the default font ("W" high), centred
   // in the space inside the sunken edge, the odd pixel below.
-  HDC screen = GetDC(nullptr);
-  HGDIOBJ old_font = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
-  SIZE w_size{};
-  GetTextExtentPoint32W(screen, L"W", 1, &w_size);
-  SelectObject(screen, old_font);
-  ReleaseDC(nullptr, screen);
+  const SIZE w_size = quvenda::win32::DefaultFontExtent(L"W", 1);
   const int edge = GetSystemMetrics(SM_CYEDGE);
   for (Control field : {Control::编辑框1, Control::编辑框2, Control::编辑框3, Control::编辑框4}) {
     HWND hwnd = app.hwnd(field);
@@ -776,26 +772,24 @@ void LongPaste() {
                         &length);
     return static_cast<std::size_t>(length);
   };
-  std::wstring top_up = L"100";
-  top_up.resize(kLength, L'x');
-  if (!Check(SetClipboardText(top_up), "the clipboard holds 100 and letters")) return;
-  PressWith(VK_CONTROL, 'V');
-  const bool whole_top_up =
-      WaitFor([&] { return length_of(Control::编辑框1) == kLength; }, 30000);
-  Check(whole_top_up, "编辑框1 takes all " + std::to_string(kLength) +
-                        " characters (has " + std::to_string(length_of(Control::编辑框1)) + ")");
+  // Pastes `start` padded to kLength with `fill` into the focused field.
+  const auto paste_whole = [&](Control field, const wchar_t* start, wchar_t fill,
+                               const std::string& clipboard_check) {
+    std::wstring text = start;
+    text.resize(kLength, fill);
+    if (!Check(SetClipboardText(text), clipboard_check)) return false;
+    PressWith(VK_CONTROL, 'V');
+    const bool whole = WaitFor([&] { return length_of(field) == kLength; }, 30000);
+    Check(whole, std::string(SettingsOf(field).role) + " takes all " + std::to_string(kLength) +
+                     " characters (has " + std::to_string(length_of(field)) + ")");
+    return true;
+  };
+  if (!paste_whole(Control::编辑框1, L"100", L'x', "the clipboard holds 100 and letters")) return;
   Press(VK_RETURN);
   Type(L"20");
   Press(VK_RETURN);
   CheckFocus(app, Control::编辑框3, "on to 编辑框3");
-  std::wstring rate = L"0.5";
-  rate.resize(kLength, L'0');
-  if (!Check(SetClipboardText(rate), "the clipboard holds 0.5 and zeros")) return;
-  PressWith(VK_CONTROL, 'V');
-  const bool whole_rate =
-      WaitFor([&] { return length_of(Control::编辑框3) == kLength; }, 30000);
-  Check(whole_rate, "编辑框3 takes all " + std::to_string(kLength) +
-                        " characters (has " + std::to_string(length_of(Control::编辑框3)) + ")");
+  if (!paste_whole(Control::编辑框3, L"0.5", L'0', "the clipboard holds 0.5 and zeros")) return;
   Press(VK_RETURN);
   CheckFocus(app, Control::计算按钮, "Enter in 编辑框3 moves to 计算按钮");
   Check(app.WaitText(Control::编辑框3, L"0.5"), "the long rate is rewritten to 0.5");

@@ -11,6 +11,7 @@
 #include "app/controls.h"
 #include "shells/win32/field.h"
 #include "shells/win32/win.h"
+#include "tests/win32/default_font.h"
 
 namespace quvenda::win32 {
 namespace {
@@ -184,12 +185,7 @@ TEST_F(FieldTest, TypedCharactersPassTheFilterOfTheFieldsMode) {
 }
 
 TEST_F(FieldTest, ALowFieldIsMadeTallEnoughForTheFontWhenItIsApplied) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  SIZE glyph{};
-  GetTextExtentPoint32W(dc, L"\u5434", 1, &glyph);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  const SIZE glyph = DefaultFontExtent(L"\u5434", 1);
   const int minimum = glyph.cy + 2 * GetSystemMetrics(SM_CYEDGE);
   ASSERT_GT(minimum, 8);
   for (int height : {6, minimum - 1, minimum, 20, 40}) {
