@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The 64-bit Windows artefacts, used as a user would under wine: the MSI
+# The Windows artefacts used as a user would, under wine: the x64 MSI
 # installs per machine, its program starts from the installed path and closes
 # on Esc, Add/Remove Programs shows it, a newer build replaces it, an older
-# one is refused, and uninstalling leaves nothing behind; the zip, unpacked
-# into a fresh folder, runs the same way.
+# one is refused, and uninstalling leaves nothing behind; the x86 MSI of the
+# same version replaces the x64 one (its program is not run: only 64-bit
+# programs run here); the x64 zip, unpacked into a fresh folder, runs too.
 #
-#   windows_x64.sh DIST
+#   windows_wine.sh DIST
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 dist=$(realpath "$1")
@@ -14,7 +15,7 @@ version=$(release_version win64)
 title=Quvenda$version  # the release version is the one in the window title
 msi=$(artefact "$dist" msi x64)
 zip=$(artefact "$dist" zip x64)
-[ -n "$msi" ] && [ -n "$zip" ] || { echo "windows_x64: no x64 MSI or zip in $dist" >&2; exit 1; }
+[ -n "$msi" ] && [ -n "$zip" ] || { echo "windows_wine: no x64 MSI or zip in $dist" >&2; exit 1; }
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -27,7 +28,7 @@ trap cleanup EXIT
 
 build_helper || exit 1
 release_wine
-start_display "$work" windows_x64 || exit 1
+start_display "$work" windows_wine || exit 1
 
 # A build of the same program as the next version, for the upgrade.
 newer=1.02
@@ -53,17 +54,22 @@ shortcut_points_at_program() {
 uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 
 msiexec() { wine msiexec "$@" >>"$work/msiexec.out" 2>&1; local s=$?; wineserver -w; return $s; }
-reg_value() {  # reg_value KEY NAME: the value's data, or nothing
-  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+# A 32-bit package writes into the 32-bit view of the registry: both views
+# are looked at.
+reg_value() {  # reg_value KEY NAME [32|64]: the value's data, or nothing
+  wine reg query "$1" /v "$2" /reg:"${3:-64}" 2>/dev/null | tr -d '\r' |
     awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
 }
-has_key() { wine reg query "$1" >/dev/null 2>&1; }
+has_key() { wine reg query "$1" /reg:64 >/dev/null 2>&1 || wine reg query "$1" /reg:32 >/dev/null 2>&1; }
 # Add/Remove Programs entries named Quvenda, one ProductCode a line.
 arp_entries() {
-  wine reg query "$uninstall" 2>/dev/null | tr -d '\r' | grep -o '{[0-9A-F-]*}$' |
-    while read -r key; do
-      [ "$(reg_value "$uninstall\\$key" DisplayName)" = Quvenda ] && echo "$key"
-    done
+  local view
+  for view in 64 32; do
+    wine reg query "$uninstall" /reg:$view 2>/dev/null | tr -d '\r' | grep -o '{[0-9A-F-]*}$' |
+      while read -r key; do
+        [ "$(reg_value "$uninstall\\$key" DisplayName $view)" = Quvenda ] && echo "$key"
+      done
+  done
 }
 same() { cmp -s "$1" "$2"; }
 installed_version() { grep -q "Quvenda $1 " "$folder/README.txt"; }
@@ -78,8 +84,11 @@ nothing_left() {
 }
 
 # A run that stopped half-way may have left an installation behind.
-msiexec /x "$newer_code" /qn
-msiexec /x "$code" /qn
+for arch in x64 x86; do
+  for v in "$newer" "$version"; do
+    msiexec /x "$(cmake -DVERSION="$v" -DARCH=$arch -P "$root/packaging/windows/product-code.cmake")" /qn
+  done
+done
 check "the prefix starts without Quvenda" nothing_left
 
 echo "--- install $(basename "$msi")"
@@ -121,8 +130,14 @@ check "the program is still there" test -f "$folder/quvenda.exe"
 
 echo "--- downgrade to $version"
 check "installing $version over $newer is refused" bash -c '! "$@"' _ \
-  wine msiexec /i "$(dos "$msi")" /qn
+  wine msiexec /i "$(dos "$msi")" /qn /l*v "$(dos "$work/downgrade.log")"
 wineserver -w
+# The refusal is the launch condition that carries the downgrade message,
+# before anything was removed or copied.
+check "the launch condition on the newer version stops it, before any file action" bash -c '
+  grep -aq "WIX_DOWNGRADE_DETECTED = {" "$1" && grep -aq "Action start .*: LaunchConditions" "$1" &&
+  ! grep -aqE "Action start .*: (RemoveExistingProducts|RemoveFiles|InstallFiles)" "$1"' _ \
+  "$work/downgrade.log"
 check "$newer stays installed" test "$(arp_entries)" = "$newer_code"
 check "its files stay" installed_version "$newer"
 
@@ -130,6 +145,26 @@ echo "--- uninstall"
 check "msiexec /x /qn succeeds" msiexec /x "$(dos "$newer_msi")" /qn
 check "no file, folder, shortcut, registry key or Add/Remove entry is left" nothing_left
 leftovers | sed 's/^/      left: /'
+
+# Installing is not running: the 32-bit MSI installs here too. One Quvenda per
+# machine: the other architecture of the same version takes the place of the
+# installed one.
+msi86=$(artefact "$dist" msi x86)
+zip86=$(artefact "$dist" zip x86)
+if [ -n "$msi86" ] && [ -n "$zip86" ]; then
+  echo "--- $(basename "$msi86") over $(basename "$msi")"
+  code86=$(cmake -DVERSION="$version" -DARCH=x86 -P "$root/packaging/windows/product-code.cmake")
+  check "the x64 installer installs again" msiexec /i "$(dos "$msi")" /qn
+  check "the x86 installer of the same version installs over it" msiexec /i "$(dos "$msi86")" /qn
+  check "one Add/Remove entry, the x86 one" test "$(arp_entries)" = "$code86"
+  unzip -q -o "$zip86" -d "$work/zip86"
+  check "the 32-bit program is in Program Files (x86)\\Quvenda" \
+    same "$c/Program Files (x86)/Quvenda/quvenda.exe" "$work/zip86/quvenda.exe"
+  check "the 64-bit one is gone" test ! -e "$folder"
+  check "msiexec /x of the x86 installer succeeds" msiexec /x "$(dos "$msi86")" /qn
+  check "nothing is left" nothing_left
+  leftovers | sed 's/^/      left: /'
+fi
 
 echo "--- zip"
 fresh=$work/fresh
