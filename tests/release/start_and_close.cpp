@@ -99,8 +99,8 @@ int Run(const std::wstring& program, const std::wstring& title) {
   if (Check(shown, "it shows a window")) {
     wchar_t text[256]{};
     GetWindowTextW(search.found, text, 256);
-    Check(title == text, "the window is titled \"" + Narrow(title) + "\" (got \"" +
-                             Narrow(text) + "\")");
+    Check(title == text,
+          "the window is titled \"" + Narrow(title) + "\" (got \"" + Narrow(text) + "\")");
     SetForegroundWindow(search.found);
     Check(WaitFor([&] { return GetForegroundWindow() == search.found; }, 5000),
           "the window comes to the foreground");
