@@ -97,6 +97,8 @@ tail -n 3 "$work/install" | sed 's/^/      apt: /'
 check "apt-get install succeeds" test "$install_status" -eq 0
 check "dpkg has quvenda $version installed" \
   test "$(dpkg-query -W -f='${Status} ${Version}' quvenda 2>/dev/null)" = "install ok installed $version"
+check "dpkg --verify: every file matches the package's checksums" \
+  test -z "$(dpkg --verify quvenda 2>&1)"
 check "every file of the package is in place" bash -c '
   dpkg-deb -c "$1" | awk "\$1 !~ /^d/ { print substr(\$6, 2) }" | while read -r f; do
     [ -f "$f" ] || { echo "      missing $f"; exit 1; }; done' _ "$deb"
