@@ -74,9 +74,10 @@ for arch in x64 x86; do
 
   msiinfo suminfo "$msi" >"$work/$arch-suminfo"
   check "$arch: MSI platform $platform" grep -qx "Template: $platform;1033" "$work/$arch-suminfo"
-  mkdir -p "$work/$arch-tables"
-  msidump -d "$work/$arch-tables" "$msi" >/dev/null
   tables=$work/$arch-tables
+  mkdir -p "$tables"
+  # msidump writes the binary streams (the icon) into the current folder.
+  (cd "$tables" && msidump -d . "$msi" >/dev/null)
   check "$arch: MSI ProductVersion $version" grep -qxP "ProductVersion\t$version\r?" "$tables/Property.idt"
   check "$arch: MSI installs per machine" grep -qxP "ALLUSERS\t1\r?" "$tables/Property.idt"
   check "$arch: MSI installs into $folder\\Quvenda" \
