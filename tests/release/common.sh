@@ -1,0 +1,76 @@
+# Sourced by the release tests: checks that count, and the Windows side's wine
+# prefix, display and start-and-close helper.
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+passed=0
+failed=0
+
+check() {  # check DESCRIPTION COMMAND...
+  if "${@:2}"; then
+    echo "ok    $1"
+    passed=$((passed + 1))
+  else
+    echo "FAIL  $1"
+    failed=$((failed + 1))
+  fi
+}
+
+finish() {  # the closing line, and the verdict as the exit status
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
+}
+
+# One artefact of DIST by its kind, e.g. artefact msi x64.
+artefact() {
+  local dist=$1 kind=$2 arch=${3:-}
+  case $kind in
+    deb) ls "$dist"/quvenda_*_amd64.deb 2>/dev/null | head -n1 ;;
+    *) ls "$dist"/quvenda-*-windows-"$arch.$kind" 2>/dev/null | head -n1 ;;
+  esac
+}
+
+# The release version, as the build trees have it from the top CMakeLists.
+release_version() {
+  sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/$1/CMakeCache.txt"
+}
+
+dos() { printf 'Z:%s' "${1//\//\\}"; }
+
+# A wine prefix of the release tests' own: what they install and remove must
+# not meet the other tests' programs. No menu entries on the host's desktop
+# (winemenubuilder) for the shortcuts the installer makes.
+release_wine() {
+  export WINEPREFIX=$root/build/release-wineprefix
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  # shellcheck source=../win32/wine_display.sh
+  . "$root/tests/win32/wine_display.sh"
+  wine_test_prefix "$root"
+}
+
+# The helper that starts a Windows program and closes it with Esc, built for
+# the tests with the same MinGW-w64 compiler as the program.
+helper=$root/build/release-tests/start_and_close.exe
+build_helper() {
+  mkdir -p "$(dirname "$helper")"
+  if [ ! -f "$helper" ] || [ "$here/start_and_close.cpp" -nt "$helper" ]; then
+    x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror -municode -static \
+      -o "$helper" "$here/start_and_close.cpp"
+  fi
+}
+
+# start_and_close WINDOWS_PATH TITLE: runs the helper in a virtual desktop on
+# the display that start_display made; prints its log.
+start_and_close() {
+  local log=$work/start_and_close.log
+  rm -f "$log"
+  timeout 120 wine explorer /desktop=quvrelease,1366x768 "$helper" "$1" "$2" "$(dos "$log")" \
+    >"$work/wine.out" 2>&1
+  # explorer may return before the helper has finished: wait for its log.
+  for _ in $(seq 1200); do
+    grep -q '^RESULT ' "$log" 2>/dev/null && break
+    sleep 0.1
+  done
+  sed 's/^/      /' "$log" 2>/dev/null | tr -d '\r'
+  grep -q '^RESULT [1-9][0-9]* 0' "$log" 2>/dev/null
+}
