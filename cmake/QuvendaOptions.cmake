@@ -18,7 +18,12 @@ elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     # Contracting a*b+c into one fused operation would change results bit for bit.
     -ffp-contract=off
     $<$<BOOL:${QUVENDA_WERROR}>:-Werror>)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86|i[3-6]86)$")
+  # Asked of the compiler, not of CMAKE_SYSTEM_PROCESSOR: a native 32-bit
+  # MinGW build on 64-bit Windows reports the host's AMD64 there.
+  include(CheckCXXSourceCompiles)
+  check_cxx_source_compiles("#ifndef __i386__\n#error not 32-bit x86\n#endif\nint main() { return 0; }"
+    QUVENDA_TARGET_I386)
+  if(QUVENDA_TARGET_I386)
     # Doubles in SSE registers: x87 arithmetic would round every intermediate
     # to its own precision first, and the results would then depend on the
     # FPU control word.

@@ -102,14 +102,18 @@ std::wstring TakeBstr(BSTR text) {
   return out;
 }
 
-Exposed Read(HWND hwnd) {
+// What the window itself answers (WM_GETOBJECT, as every client asks), or,
+// with `standard`, the object Windows makes for a window of its class when the
+// window answers nothing of its own: the yardstick for "unchanged".
+Exposed Read(HWND hwnd, bool standard = false) {
   Exposed exposed;
   IAccessible* object = nullptr;
-  if (FAILED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                        reinterpret_cast<void**>(&object))) ||
-      object == nullptr) {
-    return exposed;
-  }
+  const HRESULT hr =
+      standard ? CreateStdAccessibleObject(hwnd, OBJID_CLIENT, IID_IAccessible,
+                                           reinterpret_cast<void**>(&object))
+               : AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
+                                            IID_IAccessible, reinterpret_cast<void**>(&object));
+  if (FAILED(hr) || object == nullptr) return exposed;
   exposed.found = true;
   VARIANT self{};
   self.vt = VT_I4;
@@ -211,6 +215,9 @@ void Run(const std::wstring& program) {
       CheckText(e.name, WindowText(label), who + ": named after its caption");
       Check(e.role == ROLE_SYSTEM_TEXT, who + ": role is editable text");
       CheckText(e.value, WindowText(field), who + ": value is its text");
+      const Exposed plain = Read(field, true);
+      Check(e.role == plain.role && e.value == plain.value && e.state == plain.state,
+            who + ": role, value and state are the standard edit control's");
       Check((e.state & STATE_SYSTEM_FOCUSABLE) != 0, who + ": focusable");
       Check(((e.state & STATE_SYSTEM_FOCUSED) != 0) == (focus() == field),
             who + ": focused exactly when it has the focus");
@@ -235,7 +242,9 @@ void Run(const std::wstring& program) {
     CheckText(after_write.name, WindowText(CaptionLabel(main, Control::编辑框4)),
               "编辑框4 keeps its name after a write");
 
-    // Buttons and labels: the standard objects' answers, unchanged.
+    // Buttons and labels: the standard objects' answers, unchanged. (Windows
+    // gives a button the push-button role; wine 8's standard object gives
+    // it the plain client role, so the role is compared, not named.)
     for (const auto& row : kControls) {
       if (row.kind == ControlKind::编辑框) continue;
       HWND control = GetDlgItem(main, ControlId(row.control));
@@ -244,13 +253,11 @@ void Run(const std::wstring& program) {
       const Exposed e = Read(control);
       Describe(who, e);
       if (!Check(e.found, who + ": an accessible object")) continue;
-      if (row.kind == ControlKind::按钮) {
-        CheckText(e.name, WindowText(control), who + ": named by its caption");
-        Check(e.role == ROLE_SYSTEM_PUSHBUTTON, who + ": role is push button");
-      } else {
-        Check(e.role == ROLE_SYSTEM_CLIENT, who + ": role is a plain client area");
-        CheckText(e.name, WindowText(control), who + ": named by its text");
-      }
+      const Exposed plain = Read(control, true);
+      CheckText(e.name, plain.name, who + ": the standard name");
+      Check(e.role == plain.role && e.value == plain.value && e.state == plain.state,
+            who + ": the standard role, value and state");
+      CheckText(e.name, WindowText(control), who + ": named by its text");
     }
     // Esc closes the program, which exits with 0.
     PressKey(VK_ESCAPE);
