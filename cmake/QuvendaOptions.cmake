@@ -49,9 +49,10 @@ if(WIN32)
     target_link_options(quvenda_options INTERFACE /MANIFEST:NO /DYNAMICBASE /NXCOMPAT
       $<$<EQUAL:${CMAKE_SIZEOF_VOID_P},8>:/HIGHENTROPYVA>
       $<$<EQUAL:${CMAKE_SIZEOF_VOID_P},4>:/LARGEADDRESSAWARE>)
-  else()
+  elseif(MINGW)
     # MinGW (GCC, or clang in GNU mode): libgcc, libstdc++ and winpthreads
     # linked in statically, so nothing but system DLLs is needed beside the exe.
+    # GNU ld's spellings, which the MSVC linkers do not take.
     target_link_options(quvenda_options INTERFACE
       -static -static-libgcc -static-libstdc++
       -Wl,--dynamicbase -Wl,--nxcompat
@@ -65,7 +66,7 @@ endif()
 # quvenda_windows_program(target): a GUI program entered at wWinMain.
 function(quvenda_windows_program target)
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
-  if(NOT MSVC)
+  if(MINGW)
     # MSVC's linker finds wWinMain by itself; MinGW's start-up code must be told.
     target_link_options(${target} PRIVATE -municode)
   endif()
