@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "entry/input_mode.h"
@@ -56,28 +57,37 @@ struct ControlSettings {
   Rgb background;
   bool multi_line;  // fields: none is
   bool read_only;  // fields: none is
-  std::string_view accessible_name;  // fields: the caption beside them, UTF-8
+  std::optional<Control> caption_of;  // labels: the field this label captions
 };
 
 // clang-format off
 inline constexpr std::array<ControlSettings, kControlCount> kControls{{
   // control         kind              role            left top  w    h   text                                    tab    ord mode                      align         text      back
-  {Control::编辑框1, ControlKind::编辑框, "top-up amount",  96,  30,  40, 20, "",                                     true,  0, InputMode::IntegerText,  Align::Right,  kBlack,  kWhite,    false, false, "充值金额"},
-  {Control::编辑框2, ControlKind::编辑框, "bonus amount",   96,  80,  40, 20, "",                                     true,  0, InputMode::IntegerText,  Align::Right,  kBlack,  kWhite,    false, false, "赠送金额"},
-  {Control::编辑框3, ControlKind::编辑框, "rate",           96, 130,  40, 20, "",                                     true,  0, InputMode::DoubleNumber, Align::Right,  kBlack,  kWhite,    false, false, "费率"},
-  {Control::计算按钮, ControlKind::按钮,  "calculate",     200,  87, 110, 30, "计算",                                 true,  0, InputMode::Normal,       Align::Centre, kBlack,  kWhite,    false, false, ""},
-  {Control::标签2,   ControlKind::标签,  "caption of 编辑框1", 41, 30, 50, 20, "充值金额",                           false, 0, InputMode::Normal,       Align::Left,   kYellow, kDarkCyan, false, false, ""},
-  {Control::标签3,   ControlKind::标签,  "caption of 编辑框2", 41, 80, 50, 20, "赠送金额",                           false, 0, InputMode::Normal,       Align::Left,   kYellow, kDarkCyan, false, false, ""},
-  {Control::标签4,   ControlKind::标签,  "caption of 编辑框3", 41, 130, 50, 20, "费率",                              false, 0, InputMode::Normal,       Align::Right,  kYellow, kDarkCyan, false, false, ""},
-  {Control::标签5,   ControlKind::标签,  "caption of 编辑框4", 181, 158, 50, 20, "核算结果",                         false, 0, InputMode::Normal,       Align::Left,   kYellow, kDarkCyan, false, false, ""},
-  {Control::编辑框4, ControlKind::编辑框, "result",        236, 158,  60, 20, "",                                     true,  0, InputMode::Normal,       Align::Centre, kRed,    kWhite,    false, false, "核算结果"},
-  {Control::清除按钮, ControlKind::按钮,  "clear",         200,  32, 110, 30, "清除数据",                             true,  0, InputMode::Normal,       Align::Centre, kBlack,  kWhite,    false, false, ""},
-  {Control::标签1,   ControlKind::标签,  "credit line",     8, 190, 358, 20, "Quvenda 1.01 · 充值赠送有效费率核算", false, 0, InputMode::Normal,       Align::Left,   kGreen,  kDarkCyan, false, false, ""},
+  {Control::编辑框1, ControlKind::编辑框, "top-up amount",  96,  30,  40, 20, "",                                     true,  0, InputMode::IntegerText,  Align::Right,  kBlack,  kWhite,    false, false, std::nullopt},
+  {Control::编辑框2, ControlKind::编辑框, "bonus amount",   96,  80,  40, 20, "",                                     true,  0, InputMode::IntegerText,  Align::Right,  kBlack,  kWhite,    false, false, std::nullopt},
+  {Control::编辑框3, ControlKind::编辑框, "rate",           96, 130,  40, 20, "",                                     true,  0, InputMode::DoubleNumber, Align::Right,  kBlack,  kWhite,    false, false, std::nullopt},
+  {Control::计算按钮, ControlKind::按钮,  "calculate",     200,  87, 110, 30, "计算",                                 true,  0, InputMode::Normal,       Align::Centre, kBlack,  kWhite,    false, false, std::nullopt},
+  {Control::标签2,   ControlKind::标签,  "caption of 编辑框1", 41, 30, 50, 20, "充值金额",                           false, 0, InputMode::Normal,       Align::Left,   kYellow, kDarkCyan, false, false, Control::编辑框1},
+  {Control::标签3,   ControlKind::标签,  "caption of 编辑框2", 41, 80, 50, 20, "赠送金额",                           false, 0, InputMode::Normal,       Align::Left,   kYellow, kDarkCyan, false, false, Control::编辑框2},
+  {Control::标签4,   ControlKind::标签,  "caption of 编辑框3", 41, 130, 50, 20, "费率",                              false, 0, InputMode::Normal,       Align::Right,  kYellow, kDarkCyan, false, false, Control::编辑框3},
+  {Control::标签5,   ControlKind::标签,  "caption of 编辑框4", 181, 158, 50, 20, "核算结果",                         false, 0, InputMode::Normal,       Align::Left,   kYellow, kDarkCyan, false, false, Control::编辑框4},
+  {Control::编辑框4, ControlKind::编辑框, "result",        236, 158,  60, 20, "",                                     true,  0, InputMode::Normal,       Align::Centre, kRed,    kWhite,    false, false, std::nullopt},
+  {Control::清除按钮, ControlKind::按钮,  "clear",         200,  32, 110, 30, "清除数据",                             true,  0, InputMode::Normal,       Align::Centre, kBlack,  kWhite,    false, false, std::nullopt},
+  {Control::标签1,   ControlKind::标签,  "credit line",     8, 190, 358, 20, "Quvenda 1.01 · 充值赠送有效费率核算", false, 0, InputMode::Normal,       Align::Left,   kGreen,  kDarkCyan, false, false, std::nullopt},
 }};
 // clang-format on
 
 constexpr const ControlSettings& SettingsOf(Control control) {
   return kControls[static_cast<std::size_t>(control)];
+}
+
+// The text of the label that captions `field`, UTF-8: what a screen reader
+// names the field by. Empty for a control that no label captions.
+constexpr std::string_view CaptionOf(Control field) {
+  for (const ControlSettings& row : kControls) {
+    if (row.kind == ControlKind::标签 && row.caption_of == field) return row.text;
+  }
+  return {};
 }
 
 struct WindowSettings {

@@ -1,3 +1,7 @@
+# Cross build for 64-bit Windows with Debian's MinGW-w64. This file only names
+# the compilers and where their libraries live: every compile and link flag
+# of the Windows programs is the project's own (cmake/QuvendaOptions.cmake),
+# so a native MinGW build on Windows gets the same.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(triple x86_64-w64-mingw32)
@@ -10,10 +14,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Statically linked: the programs then import only system DLLs and run under
-# wine without any MinGW runtime DLLs beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va")
 
 find_program(QUVENDA_WINE NAMES wine wine64 wine-stable)
 if(QUVENDA_WINE)

@@ -87,7 +87,7 @@ Field::Field(const ControlSettings& settings, EventLayer& events, GbkCodec& code
   // Text comes in by typing, pasting and the program's own writes; a field
   // takes no drops, like a Windows edit control.
   setAcceptDrops(false);
-  setAccessibleName(FromUtf8(settings.accessible_name));
+  setAccessibleName(FromUtf8(CaptionOf(settings.control)));
   setGeometry(settings.left, settings.top, settings.width, settings.height);
   LayOutTextLine();
   connect(this, &QLineEdit::textChanged, this, [this] { OnTextChanged(); });

@@ -4,6 +4,7 @@
 
 #include "entry/field.h"
 #include "entry/input_mode.h"
+#include "shells/win32/accessible_name.h"
 #include "shells/win32/colour.h"
 #include "shells/win32/text.h"
 
@@ -47,7 +48,8 @@ Field::Field(HWND edit, const ControlSettings& settings, Notify notify)
       notify_(std::move(notify)),
       text_colour_(ToColorRef(settings.text_colour)),
       background_colour_(ToColorRef(settings.background)),
-      background_(CreateSolidBrush(background_colour_)) {
+      background_(CreateSolidBrush(background_colour_)),
+      accessible_name_(WideFromUtf8(CaptionOf(settings.control))) {
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   base_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Field::Procedure)));
@@ -134,6 +136,13 @@ LRESULT Field::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (reinterpret_cast<HWND>(lparam) == hwnd_) {
         OnNotification(HIWORD(wparam));
         return 0;
+      }
+      break;
+    case WM_GETOBJECT:
+      // Screen readers ask here for the field's name, value and states.
+      if (!accessible_name_.empty()) {
+        const LRESULT answer = AnswerGetObject(hwnd_, accessible_name_, wparam, lparam);
+        if (answer != 0) return answer;
       }
       break;
     case WM_NCDESTROY: {

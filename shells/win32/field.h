@@ -2,7 +2,8 @@
 // A field: a standard EDIT control whose window procedure is extended with the
 // character filter, the focus-loss rewrite, the single-line layout (text line
 // centred between two painted strips that count as border), its colours and
-// the notifications it raises towards the event layer.
+// the notifications it raises towards the event layer. Screen readers name it
+// after its caption.
 
 #include <functional>
 #include <string>
@@ -58,6 +59,7 @@ class Field {
   COLORREF background_colour_;
   HBRUSH background_;
   bool writing_ = false;
+  std::wstring accessible_name_;  // the caption's text
 };
 
 }  // namespace quvenda::win32

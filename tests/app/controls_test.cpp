@@ -125,7 +125,22 @@ TEST(ControlTable, EachInputFieldIsNamedByTheCaptionBesideIt) {
       if (!caption || label.left > caption->left) caption = &label;
     }
     ASSERT_NE(caption, nullptr) << static_cast<int>(field.control);
-    EXPECT_EQ(field.accessible_name, caption->text);
+    EXPECT_EQ(caption->caption_of, field.control) << static_cast<int>(field.control);
+    EXPECT_EQ(CaptionOf(field.control), caption->text);
+  }
+}
+
+TEST(ControlTable, OnlyLabelsCaptionAndEachFieldHasOneCaption) {
+  for (const ControlSettings& settings : kControls) {
+    if (!settings.caption_of) continue;
+    EXPECT_EQ(settings.kind, ControlKind::标签) << static_cast<int>(settings.control);
+    EXPECT_EQ(SettingsOf(*settings.caption_of).kind, ControlKind::编辑框)
+        << static_cast<int>(settings.control);
+  }
+  for (const ControlSettings& field : kControls) {
+    int captions = 0;
+    for (const ControlSettings& label : kControls) captions += label.caption_of == field.control;
+    EXPECT_EQ(captions, field.kind == ControlKind::编辑框 ? 1 : 0) << static_cast<int>(field.control);
   }
 }
 
@@ -141,7 +156,6 @@ TEST(ControlTable, EveryTextCanBeShownInCodePage936) {
   std::vector<std::string_view> texts{kMainWindow.title};
   for (const ControlSettings& settings : kControls) {
     texts.push_back(settings.text);
-    texts.push_back(settings.accessible_name);
   }
   for (std::string_view text : texts) {
     iconv_t cd = iconv_open("GBK", "UTF-8");

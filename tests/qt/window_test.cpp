@@ -80,7 +80,7 @@ TEST_F(WindowTest, ControlsStandWhereTheTableSaysWithTheirTexts) {
     } else if (settings.kind == ControlKind::标签) {
       EXPECT_EQ(static_cast<const Label*>(w)->text(), FromUtf8(settings.text));
     } else {
-      EXPECT_EQ(w->accessibleName(), FromUtf8(settings.accessible_name));
+      EXPECT_EQ(w->accessibleName(), FromUtf8(CaptionOf(settings.control)));
       EXPECT_TRUE(Text(settings.control).empty());
     }
   }

@@ -1,0 +1,21 @@
+#pragma once
+// A field's name for screen readers. A screen reader names an edit control
+// after the STATIC control created just before it; our captions are labels of
+// a window class of their own, created after the fields, so without help the
+// fields would read as nameless edit boxes. The field answers WM_GETOBJECT for
+// its client area with the edit control's standard accessible object, whose
+// name is the caption: role, value, states and everything else stay the
+// standard object's.
+
+#include <string>
+
+#include "shells/win32/win.h"
+
+namespace quvenda::win32 {
+
+// The answer to WM_GETOBJECT (wparam, lparam) for the edit control `hwnd`
+// named `name`; 0 when the request is not for the client area or the object
+// cannot be made, so that the caller lets the edit control answer itself.
+LRESULT AnswerGetObject(HWND hwnd, const std::wstring& name, WPARAM wparam, LPARAM lparam);
+
+}  // namespace quvenda::win32

@@ -1,0 +1,289 @@
+// What a screen reader learns about the real quvenda.exe, asked from a second
+// process in the same (virtual) desktop through Microsoft Active
+// Accessibility, as screen readers and UI Automation's MSAA bridge ask it:
+// each field is named after its caption, and keeps the standard edit
+// control's role, value and states; the buttons and labels expose what the
+// standard objects give them.
+//
+//   accessibility_client.exe PROGRAM LOG
+//
+// Writes one line per check to LOG and ends with "RESULT <passed> <failed>";
+// exits with 0 only when every check passed.
+
+// _wfopen is fine here: MSVC's advice to use _wfopen_s is not needed.
+#define _CRT_SECURE_NO_WARNINGS
+
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+#include "app/controls.h"
+#include "shells/win32/control_id.h"
+#include "shells/win32/win.h"
+
+#include <shellapi.h>
+
+// This program's one definition of IID_IAccessible.
+#include <initguid.h>
+
+#include <oleacc.h>
+
+namespace {
+
+using quvenda::Control;
+using quvenda::ControlKind;
+using quvenda::kControls;
+using quvenda::SettingsOf;
+using quvenda::win32::ControlId;
+
+constexpr DWORD kTimeoutMs = 10000;
+
+FILE* g_log = nullptr;
+int g_passed = 0;
+int g_failed = 0;
+
+std::string Narrow(const std::wstring& wide) {
+  std::string out;
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()),
+                                    nullptr, 0, nullptr, nullptr);
+  if (n > 0) {
+    out.resize(static_cast<std::size_t>(n));
+    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()), out.data(), n,
+                        nullptr, nullptr);
+  }
+  return out;
+}
+
+void Log(const std::string& line) {
+  std::fprintf(g_log, "%s\n", line.c_str());
+  std::fflush(g_log);
+}
+
+bool Check(bool ok, const std::string& what) {
+  (ok ? g_passed : g_failed) += 1;
+  Log((ok ? "ok    " : "FAIL  ") + what);
+  return ok;
+}
+
+bool CheckText(const std::wstring& actual, const std::wstring& expected, const std::string& what) {
+  return Check(actual == expected,
+               what + " (expected \"" + Narrow(expected) + "\", got \"" + Narrow(actual) + "\")");
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition, DWORD timeout_ms = kTimeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (condition()) return true;
+    if (GetTickCount() - start > timeout_ms) return false;
+    Sleep(10);
+  }
+}
+
+std::wstring WindowText(HWND hwnd) {
+  wchar_t buffer[256]{};
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer),
+                      SMTO_ABORTIFHUNG, kTimeoutMs, &copied);
+  return std::wstring(buffer, copied < std::size(buffer) ? copied : 0);
+}
+
+// What an accessibility client reads from a window's client object.
+struct Exposed {
+  bool found = false;
+  std::wstring name, value;
+  long role = -1;
+  long state = 0;
+};
+
+std::wstring TakeBstr(BSTR text) {
+  std::wstring out = text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring();
+  SysFreeString(text);
+  return out;
+}
+
+// What the window itself answers (WM_GETOBJECT, as every client asks), or,
+// with `standard`, the object Windows makes for a window of its class when the
+// window answers nothing of its own: the yardstick for "unchanged".
+Exposed Read(HWND hwnd, bool standard = false) {
+  Exposed exposed;
+  IAccessible* object = nullptr;
+  const HRESULT hr =
+      standard ? CreateStdAccessibleObject(hwnd, OBJID_CLIENT, IID_IAccessible,
+                                           reinterpret_cast<void**>(&object))
+               : AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT),
+                                            IID_IAccessible, reinterpret_cast<void**>(&object));
+  if (FAILED(hr) || object == nullptr) return exposed;
+  exposed.found = true;
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR text = nullptr;
+  if (SUCCEEDED(object->get_accName(self, &text))) exposed.name = TakeBstr(text);
+  text = nullptr;
+  if (SUCCEEDED(object->get_accValue(self, &text))) exposed.value = TakeBstr(text);
+  VARIANT result{};
+  if (SUCCEEDED(object->get_accRole(self, &result)) && result.vt == VT_I4) exposed.role = result.lVal;
+  VariantClear(&result);
+  if (SUCCEEDED(object->get_accState(self, &result)) && result.vt == VT_I4) exposed.state = result.lVal;
+  VariantClear(&result);
+  object->Release();
+  return exposed;
+}
+
+void Describe(const std::string& who, const Exposed& e) {
+  char line[200];
+  std::snprintf(line, sizeof line, "read  %s: name \"%s\", role %ld, value \"%s\", state 0x%lx",
+                who.c_str(), Narrow(e.name).c_str(), e.role, Narrow(e.value).c_str(), e.state);
+  Log(line);
+}
+
+void TypeText(const std::wstring& text) {
+  for (wchar_t c : text) {
+    INPUT keys[2]{};
+    for (INPUT& key : keys) {
+      key.type = INPUT_KEYBOARD;
+      key.ki.wScan = c;
+      key.ki.dwFlags = KEYEVENTF_UNICODE;
+    }
+    keys[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof keys[0]);
+  }
+}
+
+void PressKey(WORD vk) {
+  INPUT keys[2]{};
+  for (INPUT& key : keys) {
+    key.type = INPUT_KEYBOARD;
+    key.ki.wVk = vk;
+    key.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+  }
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof keys[0]);
+}
+
+// The label whose caption names the field, as the window shows it.
+HWND CaptionLabel(HWND main, Control field) {
+  for (const auto& row : kControls) {
+    if (row.caption_of == field) return GetDlgItem(main, ControlId(row.control));
+  }
+  return nullptr;
+}
+
+void Run(const std::wstring& program) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring command = L"\"" + program + L"\"";
+  if (!Check(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            nullptr, &startup, &process) != 0,
+             "the program starts")) {
+    return;
+  }
+  HWND main = nullptr;
+  const bool shown = WaitFor([&] {
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, nullptr, L"Quvenda1.01")) != nullptr) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(window, &pid);
+      if (pid == process.dwProcessId && IsWindowVisible(window)) {
+        main = window;
+        return true;
+      }
+    }
+    return false;
+  });
+  const DWORD thread = main != nullptr ? GetWindowThreadProcessId(main, nullptr) : 0;
+  auto focus = [thread] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+  };
+  HWND first = main != nullptr ? GetDlgItem(main, ControlId(Control::编辑框1)) : nullptr;
+  if (Check(shown, "a window titled Quvenda1.01 appears") &&
+      Check(WaitFor([&] { return focus() == first; }), "the focus is in 编辑框1")) {
+    // Every field: named after its caption, the standard role, value = text.
+    for (const auto& row : kControls) {
+      if (row.kind != ControlKind::编辑框) continue;
+      HWND field = GetDlgItem(main, ControlId(row.control));
+      const std::string who = "field " + std::string(row.role);
+      const Exposed e = Read(field);
+      Describe(who, e);
+      if (!Check(e.found, who + ": an accessible object")) continue;
+      HWND label = CaptionLabel(main, row.control);
+      Check(label != nullptr && !WindowText(label).empty(), who + ": has a caption on screen");
+      CheckText(e.name, WindowText(label), who + ": named after its caption");
+      Check(e.role == ROLE_SYSTEM_TEXT, who + ": role is editable text");
+      CheckText(e.value, WindowText(field), who + ": value is its text");
+      const Exposed plain = Read(field, true);
+      Check(e.role == plain.role && e.value == plain.value && e.state == plain.state,
+            who + ": role, value and state are the standard edit control's");
+      Check((e.state & STATE_SYSTEM_FOCUSABLE) != 0, who + ": focusable");
+      Check(((e.state & STATE_SYSTEM_FOCUSED) != 0) == (focus() == field),
+            who + ": focused exactly when it has the focus");
+      Check((e.state & (STATE_SYSTEM_READONLY | STATE_SYSTEM_UNAVAILABLE)) == 0,
+            who + ": neither read-only nor unavailable");
+    }
+
+    // The value follows the text: typed by the operator, and written by
+    // another program with WM_SETTEXT.
+    TypeText(L"12a3");
+    const bool typed = WaitFor([&] { return WindowText(first) == L"123"; });
+    Check(typed, "typing 12a3 into 编辑框1 leaves 123 (the filter still works)");
+    const Exposed after_typing = Read(first);
+    Describe("field top-up amount after typing", after_typing);
+    CheckText(after_typing.value, L"123", "the value of 编辑框1 follows what was typed");
+    HWND result = GetDlgItem(main, ControlId(Control::编辑框4));
+    SendMessageTimeoutW(result, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0.8571428571429"),
+                        SMTO_ABORTIFHUNG, kTimeoutMs, nullptr);
+    const Exposed after_write = Read(result);
+    Describe("field result after WM_SETTEXT", after_write);
+    CheckText(after_write.value, L"0.8571428571429", "the value of 编辑框4 follows its text");
+    CheckText(after_write.name, WindowText(CaptionLabel(main, Control::编辑框4)),
+              "编辑框4 keeps its name after a write");
+
+    // Buttons and labels: the standard objects' answers, unchanged. (Windows
+    // gives a button the push-button role; wine 8's standard object gives
+    // it the plain client role, so the role is compared, not named.)
+    for (const auto& row : kControls) {
+      if (row.kind == ControlKind::编辑框) continue;
+      HWND control = GetDlgItem(main, ControlId(row.control));
+      const std::string who = std::string(row.kind == ControlKind::按钮 ? "button " : "label ") +
+                              std::string(row.role);
+      const Exposed e = Read(control);
+      Describe(who, e);
+      if (!Check(e.found, who + ": an accessible object")) continue;
+      const Exposed plain = Read(control, true);
+      CheckText(e.name, plain.name, who + ": the standard name");
+      Check(e.role == plain.role && e.value == plain.value && e.state == plain.state,
+            who + ": the standard role, value and state");
+      CheckText(e.name, WindowText(control), who + ": named by its text");
+    }
+    // Esc closes the program, which exits with 0.
+    PressKey(VK_ESCAPE);
+  }
+  const bool exited = WaitForSingleObject(process.hProcess, kTimeoutMs) == WAIT_OBJECT_0;
+  DWORD code = 1;
+  if (exited) GetExitCodeProcess(process.hProcess, &code);
+  Check(exited && code == 0, "Esc closes the program with exit code 0");
+  if (!exited) TerminateProcess(process.hProcess, 99);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  int count = 0;
+  wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (args == nullptr || count < 3) return 2;
+  g_log = _wfopen(args[2], L"w");
+  if (g_log == nullptr) return 2;
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  Run(args[1]);
+  CoUninitialize();
+  Log("RESULT " + std::to_string(g_passed) + " " + std::to_string(g_failed));
+  std::fclose(g_log);
+  LocalFree(args);
+  return g_failed == 0 && g_passed > 0 ? 0 : 1;
+}

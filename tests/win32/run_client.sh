@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs a client program against quvenda.exe under wine, both inside one
+# virtual desktop of 1366 x 768 on an Xvfb display of its own.
+#
+#   run_client.sh CLIENT.exe PROGRAM.exe
+#
+# The client is started as "CLIENT PROGRAM LOG", writes its checks to LOG,
+# printed here, and ends it with "RESULT <passed> <failed>"; the exit status
+# is the client's verdict.
+set -uo pipefail
+
+client=$(realpath "$1")
+program=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+# shellcheck source=wine_display.sh
+. "$here/wine_display.sh"
+wine_test_prefix "$root"
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  timeout 15 wineserver -w >/dev/null 2>&1 || wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_display "$work" run_client || exit 1
+
+dos() { printf 'Z:%s' "${1//\//\\}"; }
+name=$(basename "$client" .exe)
+timeout 170 wine explorer "/desktop=$name,1366x768" "$client" "$(dos "$program")" \
+  "$(dos "$work/client.log")" >"$work/wine.out" 2>&1
+status=$?
+# explorer returns before the client has finished: wait for its log.
+for _ in $(seq 1700); do
+  grep -q '^RESULT ' "$work/client.log" 2>/dev/null && break
+  sleep 0.1
+done
+
+if [ -f "$work/client.log" ]; then cat "$work/client.log"; fi
+if ! grep -q '^RESULT ' "$work/client.log" 2>/dev/null; then
+  echo "run_client: the client did not finish (wine status $status)" >&2
+  cat "$work/wine.out" >&2
+  exit 1
+fi
+read -r _ passed failed < <(grep '^RESULT ' "$work/client.log" | tr -d '\r')
+echo "run_client: $passed checks passed, $failed failed"
+[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
