@@ -3,7 +3,14 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QString>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <cfenv>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +70,68 @@ void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
   held.push_back({type, context.file, context.function, context.category, context.line, text});
 }
 
+// A session manager ends desktop programs with SIGTERM at log-off; like the
+// Windows program asked to end the session, the program agrees at once: the
+// window closes the normal way and the process exits with 0. SIGINT and
+// SIGHUP end it the same way. The handler only writes the signal's number to
+// a pipe, whose reading end the event loop watches. A signal that was ignored
+// when the program started (nohup, a background job) stays ignored.
+class CloseOnSignals {
+ public:
+  explicit CloseOnSignals(QWidget& window) {
+    if (pipe2(pipe_.data(), O_CLOEXEC | O_NONBLOCK) != 0) return;
+    write_end = pipe_[1];
+    notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, &window, [this, &window] {
+      char drained[16];
+      while (read(pipe_[0], drained, sizeof drained) > 0) {
+      }
+      window.close();
+    });
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      struct sigaction current {};
+      sigaction(kSignals[i], nullptr, &current);
+      if (current.sa_handler == SIG_IGN) continue;
+      struct sigaction ours {};
+      ours.sa_handler = &OnSignal;
+      sigemptyset(&ours.sa_mask);
+      ours.sa_flags = SA_RESTART;
+      installed_[i] = sigaction(kSignals[i], &ours, &before_[i]) == 0;
+    }
+  }
+
+  ~CloseOnSignals() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+      if (installed_[i]) sigaction(kSignals[i], &before_[i], nullptr);
+    notifier_.reset();
+    write_end = -1;
+    for (int fd : pipe_)
+      if (fd >= 0) close(fd);
+  }
+
+  CloseOnSignals(const CloseOnSignals&) = delete;
+  CloseOnSignals& operator=(const CloseOnSignals&) = delete;
+
+ private:
+  static constexpr std::array<int, 3> kSignals{SIGTERM, SIGINT, SIGHUP};
+
+  static void OnSignal(int signal) {
+    const int saved = errno;  // only async-signal-safe calls in here
+    const char byte = static_cast<char>(signal);
+    if (write_end >= 0) {
+      const ssize_t written = write(write_end, &byte, 1);  // a full pipe has the news already
+      static_cast<void>(written);
+    }
+    errno = saved;
+  }
+
+  static inline volatile sig_atomic_t write_end = -1;
+  std::array<int, 2> pipe_{-1, -1};
+  std::unique_ptr<QSocketNotifier> notifier_;
+  std::array<struct sigaction, 3> before_{};
+  std::array<bool, 3> installed_{};
+};
+
 }  // namespace
 
 NoDisplayGuard::NoDisplayGuard() { passed_on = qInstallMessageHandler(&HoldOrEnd); }
@@ -98,6 +167,7 @@ int RunQuvenda(QApplication& app, std::unique_ptr<MainWindow> (*build)()) {
                           QStringLiteral("无法加载启动窗口。"));
     return -1;
   }
+  const CloseOnSignals signals_close(*window);
   return app.exec();
 }
 
