@@ -1,6 +1,10 @@
 #include "shells/qt/field.h"
 
+#include <QAction>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -142,7 +146,23 @@ QString Field::Filtered(const QString& typed) {
   return kept;
 }
 
+// The clipboard's text goes in as it stands, unfiltered, but only up to its
+// first NUL: the text a Windows edit control pastes is a zero-terminated
+// string, and Qt would keep the rest and show the NUL as a blank.
+void Field::Paste(QClipboard::Mode mode) {
+  const QMimeData* offered = QGuiApplication::clipboard()->mimeData(mode);
+  if (offered == nullptr || !offered->hasText()) return;
+  QString text = offered->text();
+  if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0) text.truncate(nul);
+  if (!text.isEmpty() || hasSelectedText()) insert(text);
+}
+
 void Field::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Paste)) {  // Ctrl+V, Shift+Insert
+    Paste(QClipboard::Clipboard);
+    event->accept();
+    return;
+  }
   if (IsSystemCharacter(event)) {
     event->ignore();
     return;
@@ -228,7 +248,29 @@ void Field::contextMenuEvent(QContextMenuEvent* event) {
     return;
   }
   if (!hasFocus()) setFocus(Qt::OtherFocusReason);
-  QLineEdit::contextMenuEvent(event);
+  QMenu* menu = createStandardContextMenu();
+  // The menu's Paste is rewired to the field's own paste: the action is the
+  // one whose trigger Qt connected to QLineEdit::paste (by member pointer in
+  // some Qt versions, by name in others).
+  for (QAction* action : menu->actions()) {
+    if (disconnect(action, &QAction::triggered, this, &QLineEdit::paste) ||
+        disconnect(action, SIGNAL(triggered()), this, SLOT(paste()))) {
+      connect(action, &QAction::triggered, this, [this] { Paste(QClipboard::Clipboard); });
+    }
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
+
+void Field::mouseReleaseEvent(QMouseEvent* event) {
+  // The middle button pastes the X11 selection, which may hold a NUL as well.
+  if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+    deselect();
+    Paste(QClipboard::Selection);
+    event->accept();
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
 }
 
 void Field::paintEvent(QPaintEvent* event) {

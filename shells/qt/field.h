@@ -4,6 +4,7 @@
 // focus, and whose text line sits vertically centred between two strips that
 // count as its border.
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QString>
 #include <optional>
@@ -33,12 +34,14 @@ class Field final : public QLineEdit {
   void focusOutEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
   void LayOutTextLine();
+  void Paste(QClipboard::Mode mode);
   bool Accepts(QChar c);
   QString Filtered(const QString& typed);
   void OnTextChanged();
