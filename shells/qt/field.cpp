@@ -153,7 +153,7 @@ void Field::Paste(QClipboard::Mode mode) {
   const QMimeData* offered = QGuiApplication::clipboard()->mimeData(mode);
   if (offered == nullptr || !offered->hasText()) return;
   QString text = offered->text();
-  if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0) text.truncate(nul);
+  if (const auto nul = text.indexOf(QChar(0)); nul >= 0) text.truncate(nul);
   if (!text.isEmpty() || hasSelectedText()) insert(text);
 }
 
