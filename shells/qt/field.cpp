@@ -1,10 +1,19 @@
 #include "shells/qt/field.h"
 
+#include <QAction>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleHints>
+#include <QStyleOption>
+#include <QTimerEvent>
 #include <algorithm>
 #include <limits>
 
@@ -65,6 +74,17 @@ bool IsSystemCharacter(const QKeyEvent* event) {
 // rewrite nor a notification comes of it.
 bool IsPopup(const QFocusEvent* event) { return event->reason() == Qt::PopupFocusReason; }
 
+// The style of a field that draws its own caret: the application's style in
+// everything but the caret, which Qt then draws zero pixels wide.
+class OwnCaretStyle final : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_TextCursorWidth) return 0;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
 }  // namespace
 
 Field::Field(const ControlSettings& settings, EventLayer& events, GbkCodec& codec, QWidget* parent)
@@ -91,6 +111,78 @@ Field::Field(const ControlSettings& settings, EventLayer& events, GbkCodec& code
   setGeometry(settings.left, settings.top, settings.width, settings.height);
   LayOutTextLine();
   connect(this, &QLineEdit::textChanged, this, [this] { OnTextChanged(); });
+
+  // Qt blinks a QLineEdit's caret by repainting the caret's place, and each
+  // such paint lays out and draws the whole line again: with a megabyte of
+  // pasted text that kept an idle program busy on a quarter of a core. The
+  // field blinks its caret itself instead, by inverting the caret's pixels
+  // (as Qt draws its caret), and the line is drawn only when something
+  // about it changes. Qt's own blink timer lives on the line's control
+  // object; where a Qt version has none, Qt's caret stays in use.
+  for (QObject* child : children()) {
+    if (qstrcmp(child->metaObject()->className(), "QWidgetLineControl") == 0) line_control_ = child;
+  }
+  if (line_control_ != nullptr) {
+    caret_width_ = std::max(1, style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
+    auto* own_caret = new OwnCaretStyle;
+    own_caret->setParent(this);
+    setStyle(own_caret);
+    line_control_->installEventFilter(this);
+  }
+}
+
+bool Field::eventFilter(QObject* watched, QEvent* event) {
+  // Qt's blink timer, and the control has no other in use here.
+  if (watched == line_control_ && event->type() == QEvent::Timer) return true;
+  return QLineEdit::eventFilter(watched, event);
+}
+
+void Field::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != blink_.timerId()) {
+    QLineEdit::timerEvent(event);
+    return;
+  }
+  caret_on_ = !caret_on_;
+  blink_pending_ = true;
+  update(caret_);
+}
+
+// After the line has been drawn: where the caret now stands, whether it
+// shows (as Qt decides for its own), and the blink restarted in its visible
+// phase, as after any change.
+void Field::PlaceCaret(const QRegion& painted) {
+  const QRect before = caret_drawn_ ? caret_ : QRect();
+  // Qt's caret rectangle reaches 5 pixels to the left of the caret and 4
+  // beyond its width, one pixel below the line.
+  const QRect around = cursorRect();
+  caret_ = QRect(around.x() + 5, around.y(), caret_width_, std::max(0, around.height() - 1)) & rect();
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  caret_shown_ = hasFocus() && (!hasSelectedText() ||
+                                style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected,
+                                                   &option, this) != 0);
+  caret_on_ = true;
+  const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+  if (caret_shown_ && flash >= 2)
+    blink_.start(flash / 2, this);
+  else
+    blink_.stop();
+  caret_drawn_ = false;  // the line was just drawn without it
+  // A paint that covered only part of the old or the new place cannot leave
+  // the caret whole: the whole field is painted again (once: that paint
+  // covers both).
+  if (!painted.contains(rect()) && ((!before.isEmpty() && !painted.contains(before)) ||
+                                    (!caret_.isEmpty() && !painted.contains(caret_)))) {
+    update();
+  }
+}
+
+void Field::InvertCaret(QPainter& painter) {
+  painter.save();
+  painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+  painter.fillRect(caret_, Qt::black);
+  painter.restore();
+  caret_drawn_ = !caret_drawn_;
 }
 
 void Field::Write(const QString& text) {
@@ -142,7 +234,23 @@ QString Field::Filtered(const QString& typed) {
   return kept;
 }
 
+// The clipboard's text goes in as it stands, unfiltered, but only up to its
+// first NUL: the text a Windows edit control pastes is a zero-terminated
+// string, and Qt would keep the rest and show the NUL as a blank.
+void Field::Paste(QClipboard::Mode mode) {
+  const QMimeData* offered = QGuiApplication::clipboard()->mimeData(mode);
+  if (offered == nullptr || !offered->hasText()) return;
+  QString text = offered->text();
+  if (const auto nul = text.indexOf(QChar(0)); nul >= 0) text.truncate(nul);
+  if (!text.isEmpty() || hasSelectedText()) insert(text);
+}
+
 void Field::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Paste)) {  // Ctrl+V, Shift+Insert
+    Paste(QClipboard::Clipboard);
+    event->accept();
+    return;
+  }
   if (IsSystemCharacter(event)) {
     event->ignore();
     return;
@@ -228,10 +336,43 @@ void Field::contextMenuEvent(QContextMenuEvent* event) {
     return;
   }
   if (!hasFocus()) setFocus(Qt::OtherFocusReason);
-  QLineEdit::contextMenuEvent(event);
+  QMenu* menu = createStandardContextMenu();
+  // The menu's Paste is rewired to the field's own paste: the action is the
+  // one whose trigger Qt connected to QLineEdit::paste (by member pointer in
+  // some Qt versions, by name in others).
+  for (QAction* action : menu->actions()) {
+    if (disconnect(action, &QAction::triggered, this, &QLineEdit::paste) ||
+        disconnect(action, SIGNAL(triggered()), this, SLOT(paste()))) {
+      connect(action, &QAction::triggered, this, [this] { Paste(QClipboard::Clipboard); });
+    }
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
+
+void Field::mouseReleaseEvent(QMouseEvent* event) {
+  // The middle button pastes the X11 selection, which may hold a NUL as well.
+  if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+    deselect();
+    Paste(QClipboard::Selection);
+    event->accept();
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
 }
 
 void Field::paintEvent(QPaintEvent* event) {
+  const bool blink_only = blink_pending_ && caret_.contains(event->rect());
+  blink_pending_ = false;
+  if (line_control_ != nullptr && blink_only) {
+    // Nothing but the blink's phase has changed: the pixels at the caret are
+    // inverted once more, and the rest of the line stays as it was painted.
+    QPainter painter(this);
+    if (painter.paintEngine()->hasFeature(QPaintEngine::RasterOpModes)) {
+      if (caret_drawn_ != (caret_shown_ && caret_on_)) InvertCaret(painter);
+      return;
+    }
+  }
   QLineEdit::paintEvent(event);  // the text line
   // Then, outside it, the strips above and below and the sunken edge: the
   // field covers its whole box, so nothing beneath needs painting first.
@@ -244,6 +385,10 @@ void Field::paintEvent(QPaintEvent* event) {
   painter.fillRect(QRect(line.right() + 1, line.top(), width() - line.right() - 1, line.height()),
                    background);
   DrawSunkenEdge(painter, rect());
+  if (line_control_ != nullptr) {
+    PlaceCaret(event->region());
+    if (caret_shown_ && caret_on_) InvertCaret(painter);
+  }
 }
 
 void Field::changeEvent(QEvent* event) {

@@ -4,7 +4,10 @@
 // focus, and whose text line sits vertically centred between two strips that
 // count as its border.
 
+#include <QBasicTimer>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QRect>
 #include <QString>
 #include <optional>
 
@@ -33,12 +36,18 @@ class Field final : public QLineEdit {
   void focusOutEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void LayOutTextLine();
+  void Paste(QClipboard::Mode mode);
+  void PlaceCaret(const QRegion& painted);
+  void InvertCaret(QPainter& painter);
   bool Accepts(QChar c);
   QString Filtered(const QString& typed);
   void OnTextChanged();
@@ -54,6 +63,17 @@ class Field final : public QLineEdit {
   GbkCodec& codec_;
   bool writing_ = false;  // WriteContent's own change raises no notification of Qt's
   std::optional<Selection> kept_;  // hidden while the field has no focus
+
+  // The caret, blinked by the field itself (see field.cpp). Null when Qt's
+  // own caret is in use.
+  QObject* line_control_ = nullptr;
+  int caret_width_ = 1;
+  QBasicTimer blink_;
+  QRect caret_;                // where the caret stands, in the field's coordinates
+  bool caret_shown_ = false;   // the field shows a caret at all
+  bool caret_on_ = false;      // the blink's phase
+  bool caret_drawn_ = false;   // the pixels at caret_ are inverted on the screen
+  bool blink_pending_ = false; // the next paint may be the blink's alone
 };
 
 }  // namespace quvenda

@@ -1,5 +1,7 @@
 #include "shells/win32/main_window.h"
 
+#include <algorithm>
+
 #include "shells/win32/colour.h"
 #include "shells/win32/control_id.h"
 #include "shells/win32/input.h"
@@ -13,6 +15,19 @@ constexpr DWORD kButtonStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSH
                                BS_CENTER | BS_VCENTER | BS_MULTILINE;
 
 HFONT DefaultFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+// The platform clamps a top-level window to the largest size its
+// WM_GETMINMAXINFO answer allows, by default the screen plus the frame; on a
+// screen smaller than the window that would shrink it and hide the controls
+// beyond the edge. The window's outer size is 380 × 250 whatever the screen,
+// so the largest size allowed is at least that. (Without a sizing frame the
+// operator still cannot resize it.)
+void AllowTheFullSize(MINMAXINFO& limits) {
+  limits.ptMaxTrackSize.x = std::max<LONG>(limits.ptMaxTrackSize.x, kMainWindow.width);
+  limits.ptMaxTrackSize.y = std::max<LONG>(limits.ptMaxTrackSize.y, kMainWindow.height);
+  limits.ptMaxSize.x = std::max<LONG>(limits.ptMaxSize.x, kMainWindow.width);
+  limits.ptMaxSize.y = std::max<LONG>(limits.ptMaxSize.y, kMainWindow.height);
+}
 
 }  // namespace
 
@@ -153,6 +168,13 @@ bool MainWindow::PreTranslate(const MSG& message) {
 }
 
 LRESULT CALLBACK MainWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_GETMINMAXINFO) {
+    // Also the first message of CreateWindowEx, before WM_NCCREATE: it needs
+    // nothing of the window's own.
+    const LRESULT result = DefWindowProcW(hwnd, message, wparam, lparam);
+    AllowTheFullSize(*reinterpret_cast<MINMAXINFO*>(lparam));
+    return result;
+  }
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
     auto* window = static_cast<MainWindow*>(create->lpCreateParams);

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Runs a client program against quvenda.exe under wine, both inside one
-# virtual desktop of 1366 x 768 on an Xvfb display of its own.
+# virtual desktop of 1366 x 768 (or the size given) on an Xvfb display of its
+# own.
 #
-#   run_client.sh CLIENT.exe PROGRAM.exe
+#   run_client.sh CLIENT.exe PROGRAM.exe [WIDTHxHEIGHT]
 #
-# The client is started as "CLIENT PROGRAM LOG", writes its checks to LOG,
-# printed here, and ends it with "RESULT <passed> <failed>"; the exit status
-# is the client's verdict.
+# The client is started as "CLIENT PROGRAM LOG" (with a size given: "CLIENT
+# PROGRAM LOG WIDTH HEIGHT"), writes its checks to LOG, printed here, and
+# ends it with "RESULT <passed> <failed>"; the exit status is the client's
+# verdict.
 set -uo pipefail
 
 client=$(realpath "$1")
 program=$(realpath "$2")
+size=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
@@ -31,8 +34,10 @@ start_display "$work" run_client || exit 1
 
 dos() { printf 'Z:%s' "${1//\//\\}"; }
 name=$(basename "$client" .exe)
-timeout 170 wine explorer "/desktop=$name,1366x768" "$client" "$(dos "$program")" \
-  "$(dos "$work/client.log")" >"$work/wine.out" 2>&1
+sized=()
+[ -z "$size" ] || sized=("${size%x*}" "${size#*x}")
+timeout 170 wine explorer "/desktop=$name,${size:-1366x768}" "$client" "$(dos "$program")" \
+  "$(dos "$work/client.log")" "${sized[@]+"${sized[@]}"}" >"$work/wine.out" 2>&1
 status=$?
 # explorer returns before the client has finished: wait for its log.
 for _ in $(seq 1700); do

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The real program on Xvfb: the caret of the focused field blinks, with a few
+# typed digits and with a megabyte of pasted text in it. Screenshots of the
+# field over a few blink periods must show exactly two pictures, told apart
+# by a single caret-sized column of pixels and nothing else.
+#
+#   caret_blink.sh PATH/TO/quvenda
+set -euo pipefail
+
+if [ "${1:-}" != --inside ]; then
+  for tool in xvfb-run xdotool xclip import convert; do
+    command -v "$tool" >/dev/null || { echo "caret_blink: $tool is missing" >&2; exit 77; }
+  done
+  exec xvfb-run -a -s "-screen 0 1366x768x24 -nolisten tcp" "$0" --inside "$@"
+fi
+shift
+program=$1
+work=$(mktemp -d)
+pid=
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+status=0
+
+fail() {
+  echo "caret_blink: $*" >&2
+  status=1
+}
+
+# blinks WHAT: screenshots of 编辑框1 (client 96,30 40x20; the window at
+# 493,259 with no frame) over about three seconds.
+blinks() {
+  local i
+  for i in $(seq 12); do
+    import -window root -crop 40x20+589+289 +repage "$work/shot-$i.png"
+    sleep 0.23
+  done
+  local pictures
+  pictures=$(for i in $(seq 12); do convert "$work/shot-$i.png" -format '%#\n' info:; done |
+    sort -u)
+  local count
+  count=$(printf '%s\n' "$pictures" | wc -l)
+  if [ "$count" -ne 2 ]; then
+    fail "$1: $count different pictures of the field, not 2 (caret on and off)"
+    return
+  fi
+  # The two pictures differ only in the caret's column.
+  local first second
+  first=$(for i in $(seq 12); do
+    [ "$(convert "$work/shot-$i.png" -format '%#' info:)" = "$(printf '%s\n' "$pictures" | head -1)" ] &&
+      { echo "$i"; break; }; done)
+  second=$(for i in $(seq 12); do
+    [ "$(convert "$work/shot-$i.png" -format '%#' info:)" = "$(printf '%s\n' "$pictures" | tail -1)" ] &&
+      { echo "$i"; break; }; done)
+  local box
+  box=$(convert "$work/shot-$first.png" "$work/shot-$second.png" -compose difference -composite \
+    -threshold 0 -format '%@' info:)
+  local w=${box%%x*} rest=${box#*x}
+  local h=${rest%%+*}
+  if [ "$w" -gt 2 ] || [ "$h" -lt 8 ] || [ "$h" -gt 20 ]; then
+    fail "$1: the pictures differ in a ${box} box, not in one caret"
+  else
+    echo "caret_blink: $1: ok (the caret: $box)"
+  fi
+}
+
+"$program" &
+pid=$!
+window=$(timeout 20 xdotool search --sync --name '^Quvenda1\.01$' | head -n 1) ||
+  { fail "no window titled Quvenda1.01 appeared"; exit 1; }
+xdotool windowfocus --sync "$window"
+sleep 0.3
+xdotool type --delay 30 12345
+xdotool key Left Left
+sleep 0.3
+blinks "five typed digits, caret inside"
+
+# A megabyte of digits from the clipboard, pasted over them.
+head -c 1048576 /dev/zero | tr '\0' '7' | xclip -selection clipboard -i 2>/dev/null
+xdotool key ctrl+a ctrl+v
+sleep 2
+blinks "a megabyte pasted"
+xdotool key Home
+sleep 1
+blinks "a megabyte pasted, caret at its start"
+
+xdotool key Escape
+timeout 20 tail --pid="$pid" -f /dev/null || fail "Esc did not end the program"
+pid=
+exit $status
