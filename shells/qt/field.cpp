@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "entry/field.h"
+#include "shells/qt/qt_compat.h"
 #include "shells/qt/widgets.h"
 
 namespace quvenda {
@@ -206,7 +207,7 @@ void Field::focusOutEvent(QFocusEvent* event) {
 }
 
 void Field::mousePressEvent(QMouseEvent* event) {
-  if (!InTextLine(event->position())) {  // the border: no caret, no focus
+  if (!InTextLine(MousePosition(event))) {  // the border: no caret, no focus
     event->ignore();
     return;
   }
@@ -215,7 +216,7 @@ void Field::mousePressEvent(QMouseEvent* event) {
 }
 
 void Field::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (!InTextLine(event->position())) {
+  if (!InTextLine(MousePosition(event))) {
     event->ignore();
     return;
   }

@@ -7,5 +7,8 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);  // takes only Qt's own options (-platform, ...)
+  // packaging/quvenda.desktop: a Wayland desktop matches the window to its
+  // entry (name, icon) by this id, X11 ones by the WM class.
+  QGuiApplication::setDesktopFileName(QStringLiteral("quvenda"));
   return quvenda::RunQuvenda(app);
 }

@@ -1,0 +1,22 @@
+#include "shells/qt/qt_compat.h"
+
+#include <QGuiApplication>
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QtGui/qguiapplication_platform.h>
+#else
+#include <QX11Info>
+#endif
+
+namespace quvenda {
+
+void* X11Display() {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+  const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 != nullptr ? x11->display() : nullptr;
+#else
+  return QX11Info::isPlatformX11() ? QX11Info::display() : nullptr;
+#endif
+}
+
+}  // namespace quvenda

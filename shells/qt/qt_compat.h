@@ -1,0 +1,25 @@
+#pragma once
+// The few places where Qt 5.15 and Qt 6 spell the same thing differently. The
+// rest of the shell, its tests and its benchmarks are written once, against
+// what both versions have, and call these where they differ.
+
+#include <QMouseEvent>
+#include <QPointF>
+#include <QtGlobal>
+
+namespace quvenda {
+
+// Where a mouse event happened, in the receiving widget's coordinates.
+inline QPointF MousePosition(const QMouseEvent* event) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+  return event->position();
+#else
+  return event->localPos();
+#endif
+}
+
+// The application's own Xlib connection (a Display*), or nullptr when the
+// program does not run on an X server.
+void* X11Display();
+
+}  // namespace quvenda
