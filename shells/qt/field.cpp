@@ -118,8 +118,8 @@ void Field::LayOutTextLine() {
 
 QString Field::Filtered(const QString& typed) {
   QString kept;
-  for (qsizetype i = 0; i < typed.size();) {
-    const qsizetype n = typed.at(i).isHighSurrogate() && i + 1 < typed.size() ? 2 : 1;
+  for (TextSize i = 0; i < typed.size();) {
+    const TextSize n = typed.at(i).isHighSurrogate() && i + 1 < typed.size() ? 2 : 1;
     const QString one = typed.mid(i, n);
     const char32_t code = n == 2 ? QChar::surrogateToUcs4(typed.at(i), typed.at(i + 1))
                                  : typed.at(i).unicode();

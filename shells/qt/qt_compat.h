@@ -5,9 +5,13 @@
 
 #include <QMouseEvent>
 #include <QPointF>
+#include <QString>
 #include <QtGlobal>
 
 namespace quvenda {
+
+// A QString's length and positions: qsizetype in Qt 6, int in Qt 5.
+using TextSize = decltype(QString().size());
 
 // Where a mouse event happened, in the receiving widget's coordinates.
 inline QPointF MousePosition(const QMouseEvent* event) {

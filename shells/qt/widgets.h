@@ -9,13 +9,14 @@
 #include <string_view>
 
 #include "app/controls.h"
+#include "shells/qt/qt_compat.h"
 #include "entry/events.h"
 
 namespace quvenda {
 
 inline QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
 inline QString FromUtf8(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  return QString::fromUtf8(s.data(), static_cast<TextSize>(s.size()));
 }
 Qt::Alignment ToQtAlignment(Align align);
 
