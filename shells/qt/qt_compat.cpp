@@ -10,6 +10,12 @@
 
 namespace quvenda {
 
+void SkipUnusedOpenGl() {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+  if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+#endif
+}
+
 void* X11Display() {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
   const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;

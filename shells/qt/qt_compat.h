@@ -22,6 +22,12 @@ inline QPointF MousePosition(const QMouseEvent* event) {
 #endif
 }
 
+// Before the QApplication: Qt 5's X11 platform loads its OpenGL integration
+// (and with it the whole Mesa driver, some 50 MB) at start-up, although
+// nothing here draws with OpenGL; Qt 6 loads it only when asked. Turns that
+// off on Qt 5 unless QT_XCB_GL_INTEGRATION says otherwise.
+void SkipUnusedOpenGl();
+
 // The application's own Xlib connection (a Display*), or nullptr when the
 // program does not run on an X server.
 void* X11Display();
