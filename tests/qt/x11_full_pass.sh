@@ -12,7 +12,7 @@
 set -euo pipefail
 
 if [ "${1:-}" != --inside ]; then
-  for tool in xvfb-run xdotool xset import convert; do
+  for tool in xvfb-run xdotool xset import convert compare; do
     command -v "$tool" >/dev/null || { echo "x11_full_pass: $tool is missing" >&2; exit 77; }
   done
   exec xvfb-run -a -s "-screen 0 1366x768x24 -nolisten tcp" "$0" --inside "$@"
@@ -84,6 +84,12 @@ grab() {  # the window as it is now, into $work/window.png
   convert "$work/root.png" -crop 380x250+493+259 +repage "$work/window.png"
 }
 result_shown() { [ "$(near 238 160 56 16 1 0 0)" -gt 10 ]; }
+face() {  # face TOP NAME: keeps a button's face (left 200, 110 × 30) as NAME.png
+  convert "$work/window.png" -crop "106x26+202+$(($1 + 2))" +repage "$work/$2.png"
+}
+drawn_pressed() {  # drawn_pressed HELD RELEASED: the two faces differ
+  [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" -gt 200 ]
+}
 field1_shown() { [ "$(near 98 32 36 16 0 0 0)" -gt 5 ]; }
 
 # Space held on a button, repeating fast (the release+press pairs of an X
@@ -96,9 +102,12 @@ sleep 1.5
 grab
 field1_shown || fail "holding Space on 清除按钮 cleared the fields before the release"
 result_shown || fail "holding Space on 清除按钮 cleared the result before the release"
+face 32 clear-held
 xdotool keyup space
 sleep 0.5
 grab
+face 32 clear-released
+drawn_pressed clear-held clear-released || fail "清除按钮 was not drawn pressed while Space was held"
 ! field1_shown || fail "releasing Space on 清除按钮 did not clear 编辑框1"
 ! result_shown || fail "releasing Space on 清除按钮 did not clear the result"
 
@@ -113,9 +122,12 @@ xdotool keydown space
 sleep 1.5
 grab
 ! result_shown || fail "holding Space on 计算按钮 calculated before the release"
+face 87 calc-held
 xdotool keyup space
 sleep 0.5
 grab
+face 87 calc-released
+drawn_pressed calc-held calc-released || fail "计算按钮 was not drawn pressed while Space was held"
 result_shown || fail "releasing Space on 计算按钮 did not calculate"
 
 # A right press on 计算按钮 while the rate is typed: no focus, no click. Had
