@@ -7,7 +7,7 @@
 #include "shells/qt/qt_compat.h"
 
 int main(int argc, char** argv) {
-  quvenda::SkipUnusedOpenGl();  // as the program's main() does
+  quvenda::SetPlatformDefaults();  // as the program's main() does
   QApplication app(argc, argv);
   quvenda::MainWindow window;
   QuitAfterFirstPaint quit(&window);

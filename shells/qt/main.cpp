@@ -7,7 +7,7 @@
 #include "shells/qt/run.h"
 
 int main(int argc, char** argv) {
-  quvenda::SkipUnusedOpenGl();
+  quvenda::SetPlatformDefaults();
   QApplication app(argc, argv);  // takes only Qt's own options (-platform, ...)
   // packaging/quvenda.desktop: a Wayland desktop matches the window to its
   // entry (name, icon) by this id, X11 ones by the WM class.

@@ -10,9 +10,12 @@
 
 namespace quvenda {
 
-void SkipUnusedOpenGl() {
+void SetPlatformDefaults() {
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
   if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "wayland");
 #endif
 }
 

@@ -22,11 +22,14 @@ inline QPointF MousePosition(const QMouseEvent* event) {
 #endif
 }
 
-// Before the QApplication: Qt 5's X11 platform loads its OpenGL integration
-// (and with it the whole Mesa driver, some 50 MB) at start-up, although
-// nothing here draws with OpenGL; Qt 6 loads it only when asked. Turns that
-// off on Qt 5 unless QT_XCB_GL_INTEGRATION says otherwise.
-void SkipUnusedOpenGl();
+// Before the QApplication, what Qt 6 does by itself and Qt 5 must be told,
+// each only where the environment leaves it open:
+// - the X11 platform loads its OpenGL integration (and with it the whole
+//   Mesa driver, some 50 MB) only when a window asks for OpenGL, which none
+//   here does (QT_XCB_GL_INTEGRATION);
+// - in a Wayland session with no X display, the wayland platform, where
+//   Qt 5 would try X11 and abort (QT_QPA_PLATFORM).
+void SetPlatformDefaults();
 
 // The application's own Xlib connection (a Display*), or nullptr when the
 // program does not run on an X server.

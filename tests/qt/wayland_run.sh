@@ -2,7 +2,8 @@
 # The real program on a Wayland compositor (Debian's weston), on Qt's own
 # wayland platform, in two runs:
 #
-# 1. weston's headless backend: the window's xdg toplevel carries the title
+# 1. weston's headless backend, no X display: the program picks Qt's
+#    wayland platform itself; the window's xdg toplevel carries the title
 #    and the app id of packaging/quvenda.desktop, has the fixed outer size
 #    380 × 250, and shows the dark cyan client area with its captions (a
 #    screenshot taken by weston itself). The headless backend has no input
@@ -44,8 +45,8 @@ start_weston() {  # start_weston BACKEND: a private compositor; sets weston_pid
   fail "weston ($1) did not start"
 }
 
-start_program() {  # start_program: the program on the wayland platform; sets pid
-  QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 "$program" 2>"$work/client.log" &
+start_program() {  # start_program [ENV...]: the program, on Wayland; sets pid
+  env "$@" WAYLAND_DEBUG=1 "$program" 2>"$work/client.log" &
   pid=$!
   # Up when it has drawn its first frame and acknowledged the configure.
   for _ in $(seq 200); do
@@ -84,8 +85,9 @@ if [ "${1:-}" = --nested ]; then
   shift
   program=$1 work=$2
   start_weston x11-backend.so
-  trap 'kill "$weston_pid" 2>/dev/null || true' EXIT
-  start_program
+  pid=
+  trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; kill "$weston_pid" 2>/dev/null || true' EXIT
+  start_program QT_QPA_PLATFORM=wayland  # not the Xvfb, which is weston's
   xdotool mousemove 1000 600  # over weston's window: its seat gets the keys
   sleep 0.3
   grep -q 'wl_keyboard@[0-9]*\.enter' "$work/client.log" || fail "the window never got the keyboard"
@@ -106,7 +108,11 @@ if [ "${1:-}" = --nested ]; then
   status=0
   timeout 10 tail --pid="$pid" -f /dev/null || fail "Esc did not end the program"
   wait "$pid" || status=$?
-  [ "$status" -eq 0 ] || fail "exit code $status after Esc, not 0"
+  pid=
+  if [ "$status" -ne 0 ]; then
+    grep -v '^\[' "$work/client.log" | tail -n 30 >&2  # what the program said, not the protocol
+    fail "exit code $status after Esc, not 0"
+  fi
   exit 0
 fi
 
@@ -115,11 +121,13 @@ desktop=$2
 shot=${3:-}
 work=$(mktemp -d)
 weston_pid=
-trap '[ -z "$weston_pid" ] || kill "$weston_pid" 2>/dev/null; rm -rf "$work"' EXIT
+pid=
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; [ -z "$weston_pid" ] || kill "$weston_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
-# Run 1: headless.
+# Run 1: headless, as in a Wayland session without X: the program has to
+# choose Qt's wayland platform by itself.
 start_weston headless-backend.so
-start_program
+start_program -u DISPLAY -u QT_QPA_PLATFORM
 title=$(last_request set_title)
 app_id=$(last_request set_app_id)
 geometry=$(last_request set_window_geometry)
@@ -160,6 +168,7 @@ if share < 0.6 or yellow < 40:
 PY
 kill "$pid"
 wait "$pid" 2>/dev/null || true
+pid=
 kill "$weston_pid"
 wait "$weston_pid" 2>/dev/null || true
 weston_pid=
