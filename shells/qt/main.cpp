@@ -12,5 +12,7 @@ int main(int argc, char** argv) {
   // packaging/quvenda.desktop: a Wayland desktop matches the window to its
   // entry (name, icon) by this id, X11 ones by the WM class.
   QGuiApplication::setDesktopFileName(QStringLiteral("quvenda"));
-  return quvenda::RunQuvenda(app);
+  const int exit_code = quvenda::RunQuvenda(app);
+  quvenda::EndProcessOnWayland(exit_code);  // before Qt's own teardown
+  return exit_code;
 }

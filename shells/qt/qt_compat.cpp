@@ -1,6 +1,8 @@
 #include "shells/qt/qt_compat.h"
 
 #include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 #include <QtGui/qguiapplication_platform.h>
@@ -17,6 +19,12 @@ void SetPlatformDefaults() {
       qEnvironmentVariableIsEmpty("DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "wayland");
 #endif
+}
+
+void EndProcessOnWayland(int exit_code) {
+  if (QGuiApplication::platformName() != QLatin1String("wayland")) return;
+  std::fflush(nullptr);
+  std::_Exit(exit_code);
 }
 
 void* X11Display() {

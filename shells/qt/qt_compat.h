@@ -31,6 +31,14 @@ inline QPointF MousePosition(const QMouseEvent* event) {
 //   Qt 5 would try X11 and abort (QT_QPA_PLATFORM).
 void SetPlatformDefaults();
 
+// After the event loop, before the QApplication is destroyed: on Wayland,
+// ends the process at once with `exit_code`. Qt's wayland platform (6.4 here)
+// can deadlock while it closes its connection, its main thread waiting for
+// its event thread and that one waiting inside wl_display_read_events, which
+// would leave a process without a window running for ever. By then the window
+// is gone and nothing is left to write. Returns elsewhere.
+void EndProcessOnWayland(int exit_code);
+
 // The application's own Xlib connection (a Display*), or nullptr when the
 // program does not run on an X server.
 void* X11Display();
