@@ -29,6 +29,11 @@ fail() {
   exit 1
 }
 
+stop_all() {  # the program and weston, whichever still run (set -e holds in traps too)
+  if [ -n "${pid:-}" ]; then kill "$pid" 2>/dev/null || true; fi
+  if [ -n "${weston_pid:-}" ]; then kill "$weston_pid" 2>/dev/null || true; fi
+}
+
 start_weston() {  # start_weston BACKEND: a private compositor; sets weston_pid
   export XDG_RUNTIME_DIR=$work/runtime
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
@@ -86,7 +91,7 @@ if [ "${1:-}" = --nested ]; then
   program=$1 work=$2
   start_weston x11-backend.so
   pid=
-  trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; kill "$weston_pid" 2>/dev/null || true' EXIT
+  trap stop_all EXIT
   start_program QT_QPA_PLATFORM=wayland  # not the Xvfb, which is weston's
   xdotool mousemove 1000 600  # over weston's window: its seat gets the keys
   sleep 0.3
@@ -122,7 +127,7 @@ shot=${3:-}
 work=$(mktemp -d)
 weston_pid=
 pid=
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; [ -z "$weston_pid" ] || kill "$weston_pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'stop_all; rm -rf "$work"' EXIT
 
 # Run 1: headless, as in a Wayland session without X: the program has to
 # choose Qt's wayland platform by itself.
