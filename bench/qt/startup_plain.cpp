@@ -10,6 +10,7 @@
 
 #include "app/controls.h"
 #include "bench/qt/quit_after_paint.h"
+#include "shells/qt/qt_compat.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
   window.setFixedSize(quvenda::kMainWindow.width, quvenda::kMainWindow.height);
   for (const quvenda::ControlSettings& settings : quvenda::kControls) {
     const QString text =
-        QString::fromUtf8(settings.text.data(), static_cast<qsizetype>(settings.text.size()));
+        QString::fromUtf8(settings.text.data(), static_cast<quvenda::TextSize>(settings.text.size()));
     QWidget* w = nullptr;
     switch (settings.kind) {
       case quvenda::ControlKind::编辑框: w = new QLineEdit(&window); break;

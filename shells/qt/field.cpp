@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "entry/field.h"
+#include "shells/qt/qt_compat.h"
 #include "shells/qt/widgets.h"
 
 namespace quvenda {
@@ -209,8 +210,8 @@ void Field::LayOutTextLine() {
 
 QString Field::Filtered(const QString& typed) {
   QString kept;
-  for (qsizetype i = 0; i < typed.size();) {
-    const qsizetype n = typed.at(i).isHighSurrogate() && i + 1 < typed.size() ? 2 : 1;
+  for (TextSize i = 0; i < typed.size();) {
+    const TextSize n = typed.at(i).isHighSurrogate() && i + 1 < typed.size() ? 2 : 1;
     const QString one = typed.mid(i, n);
     const char32_t code = n == 2 ? QChar::surrogateToUcs4(typed.at(i), typed.at(i + 1))
                                  : typed.at(i).unicode();
@@ -314,7 +315,7 @@ void Field::focusOutEvent(QFocusEvent* event) {
 }
 
 void Field::mousePressEvent(QMouseEvent* event) {
-  if (!InTextLine(event->position())) {  // the border: no caret, no focus
+  if (!InTextLine(MousePosition(event))) {  // the border: no caret, no focus
     event->ignore();
     return;
   }
@@ -323,7 +324,7 @@ void Field::mousePressEvent(QMouseEvent* event) {
 }
 
 void Field::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (!InTextLine(event->position())) {
+  if (!InTextLine(MousePosition(event))) {
     event->ignore();
     return;
   }

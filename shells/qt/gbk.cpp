@@ -7,6 +7,8 @@
 
 #include <QSysInfo>
 
+#include "shells/qt/qt_compat.h"
+
 namespace quvenda {
 namespace {
 
@@ -25,8 +27,8 @@ iconv_t OpenGbk(bool to_gbk) {
   throw std::runtime_error("the C library's iconv has no GBK conversion");
 }
 
-bool IsAscii(const char16_t* s, qsizetype n) {
-  for (qsizetype i = 0; i < n; ++i)
+bool IsAscii(const char16_t* s, TextSize n) {
+  for (TextSize i = 0; i < n; ++i)
     if (s[i] >= 0x80) return false;
   return true;
 }
@@ -49,11 +51,11 @@ GbkCodec::~GbkCodec() {
 
 std::string GbkCodec::Encode(const QString& text) {
   const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
-  const qsizetype count = text.size();
+  const TextSize count = text.size();
   std::string out;
   if (IsAscii(units, count)) {  // digits and letters: the common case
     out.resize(static_cast<std::size_t>(count));
-    for (qsizetype i = 0; i < count; ++i)
+    for (TextSize i = 0; i < count; ++i)
       out[static_cast<std::size_t>(i)] = static_cast<char>(units[i]);
     return out;
   }
@@ -84,7 +86,7 @@ QString GbkCodec::Decode(std::string_view gbk) {
   bool ascii = true;
   for (char c : gbk)
     if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-  if (ascii) return QString::fromLatin1(gbk.data(), static_cast<qsizetype>(gbk.size()));
+  if (ascii) return QString::fromLatin1(gbk.data(), static_cast<TextSize>(gbk.size()));
 
   iconv(from_gbk_, nullptr, nullptr, nullptr, nullptr);
   // One byte gives at most one UTF-16 unit.
@@ -104,7 +106,7 @@ QString GbkCodec::Decode(std::string_view gbk) {
     dst_left -= sizeof replacement;
   }
   out.resize(out.size() - dst_left / 2);
-  return QString::fromUtf16(out.data(), static_cast<qsizetype>(out.size()));
+  return QString::fromUtf16(out.data(), static_cast<TextSize>(out.size()));
 }
 
 }  // namespace quvenda

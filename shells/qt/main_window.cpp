@@ -13,7 +13,9 @@
 #include "entry/keys.h"
 #include "shells/qt/field.h"
 #include "shells/qt/key_map.h"
+#include "shells/qt/qt_compat.h"
 #include "shells/qt/widgets.h"
+#include "shells/qt/x11_keyboard.h"
 
 namespace quvenda {
 namespace {
@@ -107,6 +109,7 @@ void MainWindow::ShowCentred() {
   origin_ = area.topLeft() + QPoint(CentredOrigin(area.width(), kMainWindow.width),
                                     CentredOrigin(area.height(), kMainWindow.height));
   move(origin_);
+  AskForTrueKeyReleases();  // a held Space must not click a button
   events_.StartDelivery();
   show();
   if (!testAttribute(Qt::WA_WState_Created) || windowHandle() == nullptr)
@@ -198,11 +201,11 @@ bool MainWindow::PreTranslate(QObject* receiver, QEvent* event) {
     message.modifiers = MouseModifiers(wheel->modifiers());
   } else {
     const auto* mouse = static_cast<const QMouseEvent*>(event);
-    QPoint pos = mouse->position().toPoint();
+    QPoint pos = MousePosition(mouse).toPoint();
     // The same for a press that a child (a label, a field's border) ignored.
     if (receiver == this && childAt(pos) != nullptr) return false;
     if (const Field* field = control ? FieldWidget(*control) : nullptr) {
-      if (!field->InTextLine(mouse->position())) return false;  // the border
+      if (!field->InTextLine(MousePosition(mouse))) return false;  // the border
       pos -= field->TextLine().topLeft();
     }
     message.kind = MouseKind(event->type(), mouse->button());

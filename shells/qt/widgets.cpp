@@ -1,6 +1,7 @@
 #include "shells/qt/widgets.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -58,7 +59,9 @@ Button::Button(const ControlSettings& settings, EventLayer& events, QWidget* par
     : QPushButton(FromUtf8(settings.text), parent), control_(settings.control), events_(events) {
   setAutoDefault(false);
   setDefault(false);
-  setFocusPolicy(Qt::StrongFocus);
+  // Not Qt's click focus, which any mouse button gives: mousePressEvent
+  // focuses the button on a left press only.
+  setFocusPolicy(Qt::TabFocus);
   setGeometry(settings.left, settings.top, settings.width, settings.height);
   connect(this, &QAbstractButton::clicked, this,
           [this] { events_.RaiseEvent(control_, Event::Clicked); });
@@ -69,6 +72,12 @@ void Button::keyPressEvent(QKeyEvent* event) {
     event->ignore();
     return;
   }
+  // Space held down: a repeat, marked as such or (an X server asked for
+  // presses only) just a further press. The button stays pressed as it is.
+  if (event->key() == Qt::Key_Space && (event->isAutoRepeat() || isDown())) {
+    event->accept();
+    return;
+  }
   QPushButton::keyPressEvent(event);
 }
 
@@ -77,7 +86,23 @@ void Button::keyReleaseEvent(QKeyEvent* event) {
     event->ignore();
     return;
   }
+  // The release half of a repeat: the key is still held.
+  if (event->key() == Qt::Key_Space && event->isAutoRepeat()) {
+    event->accept();
+    return;
+  }
   QPushButton::keyReleaseEvent(event);
+}
+
+void Button::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    event->ignore();  // neither pressed nor focused
+    return;
+  }
+  // The focus first, as a Windows button takes it while processing the press,
+  // so the field that had it has rewritten its text before the click.
+  if (!hasFocus()) setFocus(Qt::MouseFocusReason);
+  QPushButton::mousePressEvent(event);
 }
 
 }  // namespace quvenda

@@ -9,13 +9,14 @@
 #include <string_view>
 
 #include "app/controls.h"
+#include "shells/qt/qt_compat.h"
 #include "entry/events.h"
 
 namespace quvenda {
 
 inline QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
 inline QString FromUtf8(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  return QString::fromUtf8(s.data(), static_cast<TextSize>(s.size()));
 }
 Qt::Alignment ToQtAlignment(Align align);
 
@@ -39,8 +40,10 @@ class Label final : public QWidget {
 // An ordinary push button that is never a default button: Enter does not
 // press it and the arrows do not move the focus on (their key-down events are
 // all they give); Space and the mouse click it as usual, and each click
-// raises its clicked event. While it has the focus it shows its focus frame,
-// however the focus came to it.
+// raises its clicked event. Space held down keeps it drawn pressed, through
+// the keyboard's auto-repeat, and only letting go clicks. Only the left
+// button presses it or gives it the focus. While it has the focus it shows
+// its focus frame, however the focus came to it.
 class Button final : public QPushButton {
  public:
   Button(const ControlSettings& settings, EventLayer& events, QWidget* parent);
@@ -48,6 +51,7 @@ class Button final : public QPushButton {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

@@ -23,4 +23,6 @@ check "no display" "no display to show the window on" \
   env -u DISPLAY -u WAYLAND_DISPLAY "$root/scripts/run"
 check "unreachable display" "cannot reach the display :65000" \
   env -u WAYLAND_DISPLAY DISPLAY=:65000 "$root/scripts/run"
+check "unreachable Wayland display" "cannot reach the Wayland display quvenda-none" \
+  env -u DISPLAY WAYLAND_DISPLAY=quvenda-none XDG_RUNTIME_DIR=/nonexistent "$root/scripts/run"
 exit $status

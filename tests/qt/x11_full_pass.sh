@@ -12,7 +12,7 @@
 set -euo pipefail
 
 if [ "${1:-}" != --inside ]; then
-  for tool in xvfb-run xdotool import convert; do
+  for tool in xvfb-run xdotool xset import convert compare; do
     command -v "$tool" >/dev/null || { echo "x11_full_pass: $tool is missing" >&2; exit 77; }
   done
   exec xvfb-run -a -s "-screen 0 1366x768x24 -nolisten tcp" "$0" --inside "$@"
@@ -78,6 +78,75 @@ n=$(near 98 32 36 16 0 0 0)
 [ "$n" -gt 5 ] || fail "编辑框1 shows no black digits"
 n=$(near 98 32 36 16 1 1 1)
 [ "$n" -gt 300 ] || fail "编辑框1 is not white inside ($n white pixels)"
+
+grab() {  # the window as it is now, into $work/window.png
+  import -window root "$work/root.png"
+  convert "$work/root.png" -crop 380x250+493+259 +repage "$work/window.png"
+}
+result_shown() { [ "$(near 238 160 56 16 1 0 0)" -gt 10 ]; }
+face() {  # face TOP NAME: keeps a button's face (left 200, 110 × 30) as NAME.png
+  convert "$work/window.png" -crop "106x26+202+$(($1 + 2))" +repage "$work/$2.png"
+}
+drawn_pressed() {  # drawn_pressed HELD RELEASED: the two faces differ
+  [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" -gt 200 ]
+}
+field1_shown() { [ "$(near 98 32 36 16 0 0 0)" -gt 5 ]; }
+
+# Space held on a button, repeating fast (the release+press pairs of an X
+# server's auto-repeat), only keeps it pressed; letting go clicks it.
+xset r on
+xset r rate 150 60
+xdotool key Tab Tab  # 计算按钮 → 编辑框4 → 清除按钮
+xdotool keydown space
+sleep 1.5
+grab
+field1_shown || fail "holding Space on 清除按钮 cleared the fields before the release"
+result_shown || fail "holding Space on 清除按钮 cleared the result before the release"
+face 32 clear-held
+xdotool keyup space
+sleep 0.5
+grab
+face 32 clear-released
+drawn_pressed clear-held clear-released || fail "清除按钮 was not drawn pressed while Space was held"
+! field1_shown || fail "releasing Space on 清除按钮 did not clear 编辑框1"
+! result_shown || fail "releasing Space on 清除按钮 did not clear the result"
+
+xdotool key Tab  # 清除按钮 → 编辑框1
+xdotool type --delay 30 100
+xdotool key Return
+xdotool type --delay 30 20
+xdotool key Return
+xdotool type --delay 30 1
+xdotool key Return  # to 计算按钮, which does not calculate on its arrival
+xdotool keydown space
+sleep 1.5
+grab
+! result_shown || fail "holding Space on 计算按钮 calculated before the release"
+face 87 calc-held
+xdotool keyup space
+sleep 0.5
+grab
+face 87 calc-released
+drawn_pressed calc-held calc-released || fail "计算按钮 was not drawn pressed while Space was held"
+result_shown || fail "releasing Space on 计算按钮 did not calculate"
+
+# A right press on 计算按钮 while the rate is typed: no focus, no click. Had
+# it taken the focus, the first Enter below would calculate.
+xdotool mousemove --sync $((493 + 255)) $((259 + 46)) click 1  # 清除按钮
+xdotool mousemove --sync $((493 + 116)) $((259 + 140)) click 1  # 编辑框3
+xdotool type --delay 30 0.50
+xdotool mousemove --sync $((493 + 255)) $((259 + 102)) mousedown 3
+sleep 0.3
+xdotool mouseup 3
+sleep 0.3
+xdotool key Return  # 编辑框3 → 计算按钮
+sleep 0.3
+grab
+! result_shown || fail "a right press on 计算按钮 gave it the focus or clicked it"
+xdotool key Return
+sleep 0.3
+grab
+result_shown || fail "Enter on 计算按钮 did not calculate after the right press"
 
 xdotool key shift+Escape
 sleep 0.3
