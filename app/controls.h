@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "entry/input_mode.h"
+#include "app/input_mode.h"
 
 namespace quvenda {
 
