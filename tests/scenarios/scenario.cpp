@@ -208,9 +208,11 @@ bool IsField(Control control) { return SettingsOf(control).kind == ControlKind::
 bool ParseMouse(Step& step, Cursor& cursor) {
   if (!ParseControl(cursor.Word(), step.control, cursor)) return false;
   if (cursor.AtEnd()) return true;
-  if (cursor.Word() != "strip") return cursor.Fail("only `strip` may follow the control");
+  if (cursor.Word() != "strip") return cursor.Fail("only `strip above|below` may follow the control");
   if (!IsField(step.control)) return cursor.Fail("only a field has a strip");
-  step.strip = true;
+  const std::string_view where = cursor.Word();
+  if (where != "above" && where != "below") return cursor.Fail("a strip is above or below");
+  step.strip = where == "above" ? Strip::Upper : Strip::Lower;
   return true;
 }
 
@@ -246,15 +248,22 @@ bool ParseStep(std::string_view text, Step& step, Cursor& cursor) {
       cursor.rest = {};
     }
     if (step.text.empty()) return cursor.Fail("type wants a text");
-  } else if (verb == "key" || verb == "down" || verb == "up") {
-    step.kind = verb == "key" ? StepKind::Key : verb == "down" ? StepKind::Down : StepKind::Up;
+  } else if (verb == "key" || verb == "up") {
+    step.kind = verb == "key" ? StepKind::Key : StepKind::Up;
     if (!ParseStroke(cursor.Word(), step.stroke, cursor) || !ParseNumLock(step.stroke, cursor)) {
       return false;
     }
-  } else if (verb == "hold") {
-    step.kind = StepKind::Hold;
+  } else if (verb == "hold" || verb == "down") {
+    step.kind = verb == "hold" ? StepKind::Hold : StepKind::Down;
     if (!ParseStroke(cursor.Word(), step.stroke, cursor)) return false;
-    if (!ParseDuration(cursor.Word(), step.hold_ms, cursor)) return false;
+    // A duration is a must for hold; down without one is a bare press.
+    const std::string_view saved = cursor.rest;
+    const std::string_view word = cursor.Word();
+    if (step.kind == StepKind::Hold || (!word.empty() && word != "numlock")) {
+      if (!ParseDuration(word, step.hold_ms, cursor)) return false;
+    } else {
+      cursor.rest = saved;
+    }
     step.repeats = RepeatsFor(step.hold_ms);
     if (!ParseNumLock(step.stroke, cursor)) return false;
   } else if (verb == "click" || verb == "double-click" || verb == "press") {
@@ -264,8 +273,8 @@ bool ParseStep(std::string_view text, Step& step, Cursor& cursor) {
     if (!ParseMouse(step, cursor)) return false;
   } else if (verb == "release") {
     step.kind = StepKind::Release;
-  } else if (verb == "paste") {
-    step.kind = StepKind::Paste;
+  } else if (verb == "paste" || verb == "clipboard") {
+    step.kind = verb == "paste" ? StepKind::Paste : StepKind::Clipboard;
     if (!cursor.Text(step.text)) return false;
   } else if (verb == "deactivate") {
     step.kind = StepKind::Deactivate;
@@ -471,7 +480,12 @@ std::string Format(const Step& step) {
   switch (step.kind) {
     case StepKind::Type: return "type " + Quote(step.text);
     case StepKind::Key: return "key " + StrokeText(step.stroke, true);
-    case StepKind::Down: return "down " + StrokeText(step.stroke, true);
+    case StepKind::Down: {
+      std::string out = "down " + StrokeText(step.stroke, false);
+      if (step.hold_ms > 0) out += " " + std::to_string(step.hold_ms) + "ms";
+      if (!step.stroke.numlock) out += " numlock off";
+      return out;
+    }
     case StepKind::Up: return "up " + StrokeText(step.stroke, true);
     case StepKind::Hold: {
       std::string out = "hold " + StrokeText(step.stroke, false) + " " +
@@ -486,11 +500,13 @@ std::string Format(const Step& step) {
                         : step.kind == StepKind::Press ? "press "
                                                        : "double-click ";
       out += ControlName(step.control);
-      if (step.strip) out += " strip";
+      if (step.strip == Strip::Upper) out += " strip above";
+      if (step.strip == Strip::Lower) out += " strip below";
       return out;
     }
     case StepKind::Release: return "release";
     case StepKind::Paste: return "paste " + Quote(step.text);
+    case StepKind::Clipboard: return "clipboard " + Quote(step.text);
     case StepKind::Deactivate: return "deactivate";
     case StepKind::Activate: return "activate";
     case StepKind::Close: {
@@ -500,7 +516,10 @@ std::string Format(const Step& step) {
     case StepKind::ExpectTexts: {
       std::string out = "expect";
       for (const auto& [control, text] : step.texts) {
-        out += " " + std::string(ControlName(control)) + " " + Quote(text);
+        out += ' ';
+        out += ControlName(control);
+        out += ' ';
+        out += Quote(text);
       }
       return out;
     }

@@ -38,12 +38,16 @@ struct Stroke {
   friend bool operator==(const Stroke&, const Stroke&) = default;
 };
 
+// Where a mouse step lands: a control's middle (a field's text line), or the
+// strip of a field's border just above or just below its text line.
+enum class Strip : int { Neither, Upper, Lower };
+
 enum class CloseRoute : int { Esc, AltF4, Button, SystemMenu };
 
 enum class StepKind : int {
   Type,  // text: each character typed as a key press
   Key,  // stroke: pressed and released
-  Down,  // stroke: pressed and held
+  Down,  // stroke, repeats: pressed and held, auto-repeated `repeats` times
   Up,  // stroke: released
   Hold,  // stroke, repeats: pressed, auto-repeated `repeats` times, released
   Click,  // control, strip
@@ -51,6 +55,7 @@ enum class StepKind : int {
   Press,  // control, strip: the left button pressed there and held
   Release,  // the left button released where the pointer is
   Paste,  // text: put on the clipboard, then Ctrl+V
+  Clipboard,  // text: put on the clipboard, nothing pressed
   Deactivate,  // another window becomes the active one
   Activate,  // the program's window becomes active again
   Close,  // route
@@ -68,7 +73,7 @@ struct Step {
   int repeats = 0;
   int hold_ms = 0;  // as written, for printing
   Control control = Control::编辑框1;
-  bool strip = false;  // on the strip above a field's text line (its border)
+  Strip strip = Strip::Neither;  // on a strip of a field's border
   CloseRoute route = CloseRoute::Esc;
   std::vector<std::pair<Control, std::u32string>> texts;
   std::optional<Control> focus;

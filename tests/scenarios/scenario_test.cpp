@@ -44,6 +44,8 @@ TEST(ScenarioParse, EachStepReadsAsWritten) {
       {"key KP_5 numlock on", StepKind::Key, {Key::Kp5, 0, true}, 0},
       {"key KP_2 numlock off", StepKind::Key, {Key::Kp2, 0, false}, 0},
       {"down Space", StepKind::Down, {Key::Space, 0, true}, 0},
+      {"down Space 600ms", StepKind::Down, {Key::Space, 0, true}, 4},
+      {"down KP_2 numlock off", StepKind::Down, {Key::Kp2, 0, false}, 0},
       {"up Space", StepKind::Up, {Key::Space, 0, true}, 0},
       {"hold Space 400ms", StepKind::Hold, {Key::Space, 0, true}, 0},
       {"hold Enter 600ms", StepKind::Hold, {Key::Enter, 0, true}, 4},
@@ -59,14 +61,15 @@ TEST(ScenarioParse, EachStepReadsAsWritten) {
     const char* line;
     StepKind kind;
     C control;
-    bool strip;
+    Strip strip;
   };
   const MouseRow mice[] = {
-      {"click 计算按钮", StepKind::Click, C::计算按钮, false},
-      {"click 编辑框1 strip", StepKind::Click, C::编辑框1, true},
-      {"click 标签2", StepKind::Click, C::标签2, false},
-      {"double-click 编辑框3", StepKind::DoubleClick, C::编辑框3, false},
-      {"press 清除按钮", StepKind::Press, C::清除按钮, false},
+      {"click 计算按钮", StepKind::Click, C::计算按钮, Strip::Neither},
+      {"click 编辑框1 strip above", StepKind::Click, C::编辑框1, Strip::Upper},
+      {"click 编辑框2 strip below", StepKind::Click, C::编辑框2, Strip::Lower},
+      {"click 标签2", StepKind::Click, C::标签2, Strip::Neither},
+      {"double-click 编辑框3", StepKind::DoubleClick, C::编辑框3, Strip::Neither},
+      {"press 清除按钮", StepKind::Press, C::清除按钮, Strip::Neither},
   };
   for (const MouseRow& row : mice) {
     const Step s = Only(row.line);
@@ -75,6 +78,7 @@ TEST(ScenarioParse, EachStepReadsAsWritten) {
     EXPECT_EQ(s.strip, row.strip) << row.line;
   }
   EXPECT_EQ(Only("release").kind, StepKind::Release);
+  EXPECT_EQ(Only("clipboard \"x8\"").kind, StepKind::Clipboard);
   EXPECT_EQ(Only("deactivate").kind, StepKind::Deactivate);
   EXPECT_EQ(Only("activate").kind, StepKind::Activate);
   EXPECT_EQ(Only("close sysmenu").route, CloseRoute::SystemMenu);
@@ -112,7 +116,9 @@ TEST(ScenarioParse, MalformedLinesAreReportedWithFileAndLine) {
       {"key KP_5 numlock maybe", "numlock is on or off"},
       {"key Enter twice", "only `numlock on|off`"},
       {"click 编辑框9", "unknown control 编辑框9"},
-      {"click 计算按钮 strip", "only a field has a strip"},
+      {"click 计算按钮 strip above", "only a field has a strip"},
+      {"click 编辑框1 strip left", "above or below"},
+      {"down Space soon", "a duration"},
       {"hold Space long", "a duration"},
       {"paste 12", "a quoted text is wanted"},
       {"paste \"12", "not closed"},
@@ -174,7 +180,10 @@ TEST(ScenarioFormat, EveryStepReadsBackAsItself) {
       "down Space",
       "hold Enter 1200ms",
       "hold KP_3 700ms numlock off",
-      "click 编辑框2 strip",
+      "click 编辑框2 strip below",
+      "down Space 900ms",
+      "down KP_1 numlock off",
+      "clipboard \"\\0\"",
       "double-click 编辑框4",
       "press 计算按钮",
       "release",
