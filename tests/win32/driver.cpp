@@ -260,6 +260,7 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   HWND main() const { return main_; }
+  DWORD thread() const { return thread_; }
   HWND hwnd(Control control) const { return controls_[static_cast<std::size_t>(control)]; }
 
   HWND Focus() const {
@@ -833,10 +834,18 @@ void Modifiers(int modifiers, bool down) {
   }
 }
 
-// The keyboard's NumLock light: the keypad's digits type only when it is on.
+DWORD g_app_thread = 0;
+
+// The keyboard's NumLock light as the program's thread sees it (the keypad's
+// digits type only when it is on): the driver's own thread, in the
+// background, would read a stale state.
 bool NumLockOn() {
   Pump();
-  return (GetKeyState(VK_NUMLOCK) & 1) != 0;
+  const DWORD me = GetCurrentThreadId();
+  const bool attached = g_app_thread != 0 && AttachThreadInput(me, g_app_thread, TRUE);
+  const bool on = (GetKeyState(VK_NUMLOCK) & 1) != 0;
+  if (attached) AttachThreadInput(me, g_app_thread, FALSE);
+  return on;
 }
 
 void SetNumLock(bool on) {
@@ -1138,13 +1147,15 @@ bool RunStep(Program& app, const sc::Step& step, bool& exited) {
 void RunScenario(const sc::Scenario& scenario) {
   g_scenario = scenario.file + ":" + std::to_string(scenario.line) + " " + scenario.title;
   if (g_trace) Log("scenario " + scenario.title);
-  SetNumLock(true);
   Program app;
+  g_app_thread = app.thread();
+  SetNumLock(true);
   bool exited = false;
   for (const sc::Step& step : scenario.steps) {
     if (!RunStep(app, step, exited)) break;
   }
   DestroyOther();
+  g_app_thread = 0;
   // Let go of whatever a scenario left pressed.
   MouseButton(false);
   for (int vk : {VK_SPACE, VK_RETURN, VK_CONTROL, VK_SHIFT, VK_MENU}) {
