@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -74,12 +75,35 @@ bool Check(bool ok, const std::string& what) {
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// The X server has handled every request sent so far, and the program has
-// read and handled every event that came of them: a round trip on both
-// connections (events to one client arrive in order, before the reply),
-// then the program's own queue emptied.
+bool g_button_held = false;
+
+// The X server has handled every input sent so far, and the program has read
+// and handled every event that came of them. Fake input waits in the
+// server's input queue after the request that made it, so a round trip
+// alone does not show it handled: a last pointer move to a spot of its own,
+// seen back through XQueryPointer, does (the queue keeps its order). Not
+// while the button is held, where a move would drag. Then a round trip on
+// the program's own connection (events to one client arrive in order,
+// before the reply) and the program's queue emptied.
 void Settle() {
-  XSync(g_x, False);
+  if (!g_button_held) {
+    static bool flip = false;
+    flip = !flip;
+    const int x = flip ? 1 : 2;
+    XTestFakeMotionEvent(g_x, DefaultScreen(g_x), x, 1, CurrentTime);
+    XSync(g_x, False);
+    for (int i = 0; i < 2000; ++i) {
+      Window root = 0, child = 0;
+      int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
+      unsigned int mask = 0;
+      XQueryPointer(g_x, DefaultRootWindow(g_x), &root, &child, &root_x, &root_y, &win_x, &win_y, &mask);
+      if (root_x == x && root_y == 1) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  } else {
+    XSync(g_x, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   QGuiApplication::sync();
   for (int i = 0; i < 4; ++i) {
     QCoreApplication::sendPostedEvents();
@@ -180,45 +204,38 @@ void Release(const sc::Stroke& stroke) {
   if (sc::IsKeypad(stroke.key)) SetNumLock(true);
 }
 
-// A keycode that the keyboard map leaves empty, for characters that no key
-// of the map types.
-KeyCode SpareCode() {
-  static KeyCode spare = 0;
-  if (spare != 0) return spare;
+// The keycode that types a character no key of the map types: a keycode the
+// map leaves empty, given that character once and kept so. (Every change of
+// the map makes the server hand all clients a new one, while key events are
+// on their way; changing it once per character keeps that out of the runs.)
+KeyCode CodeFor(KeySym sym) {
+  static std::map<KeySym, KeyCode> given;
+  if (const auto found = given.find(sym); found != given.end()) return found->second;
   int min = 0, max = 0, per = 0;
   XDisplayKeycodes(g_x, &min, &max);
   KeySym* map = XGetKeyboardMapping(g_x, static_cast<KeyCode>(min), max - min + 1, &per);
+  KeyCode spare = 0;
   for (int code = max; code >= min && spare == 0; --code) {
     bool empty = true;
     for (int i = 0; i < per; ++i) empty &= map[(code - min) * per + i] == NoSymbol;
     if (empty) spare = static_cast<KeyCode>(code);
   }
   XFree(map);
+  KeySym syms[2] = {sym, sym};
+  XChangeKeyboardMapping(g_x, spare, 2, syms, 1);
+  Settle();
+  given[sym] = spare;
   return spare;
 }
 
 void TypeChar(char32_t c) {
   const KeySym sym = c < 0x100 ? static_cast<KeySym>(c) : 0x01000000 + static_cast<KeySym>(c);
-  KeyCode code = c >= 0x20 && c < 0x7F ? CodeOf(sym) : 0;
-  if (code != 0) {
-    const bool shifted = XkbKeycodeToKeysym(g_x, code, 0, 0) != sym;
-    if (shifted) KeyEvent(CodeOf(XK_Shift_L), true);
-    KeyEvent(code, true);
-    KeyEvent(code, false);
-    if (shifted) KeyEvent(CodeOf(XK_Shift_L), false);
-    return;
-  }
-  // Map the character onto a spare key for the one press, as xdotool does.
-  code = SpareCode();
-  KeySym syms[2] = {sym, sym};
-  XChangeKeyboardMapping(g_x, code, 2, syms, 1);
-  Settle();
+  KeyCode code = c >= 0x20 && c < 0x7F ? CodeOf(sym) : CodeFor(sym);
+  const bool shifted = XkbKeycodeToKeysym(g_x, code, 0, 0) != sym;
+  if (shifted) KeyEvent(CodeOf(XK_Shift_L), true);
   KeyEvent(code, true);
   KeyEvent(code, false);
-  Settle();
-  KeySym none[2] = {NoSymbol, NoSymbol};
-  XChangeKeyboardMapping(g_x, code, 2, none, 1);
-  Settle();
+  if (shifted) KeyEvent(CodeOf(XK_Shift_L), false);
 }
 
 // ---------------------------------------------------------------- mouse
@@ -311,9 +328,9 @@ bool RunStep(const sc::Step& step) {
     case sc::StepKind::DoubleClick:
     case sc::StepKind::Press:
       WaitOutDoubleClick();
-      MoveTo(Target(step));
-      Settle();
+      MoveTo(Target(step));  // the server takes the move before the press
       Button(true);
+      g_button_held = step.kind == sc::StepKind::Press;
       if (step.kind != sc::StepKind::Press) Button(false);
       if (step.kind == sc::StepKind::DoubleClick) {
         Button(true);
@@ -322,6 +339,7 @@ bool RunStep(const sc::Step& step) {
       break;
     case sc::StepKind::Release:
       Button(false);
+      g_button_held = false;
       break;
     case sc::StepKind::Paste:
     case sc::StepKind::Clipboard: {
@@ -424,6 +442,7 @@ void RunScenario(const sc::Scenario& scenario) {
     g_other.reset();
     // Let go of whatever a scenario left pressed, then end the program.
     Button(false);
+    g_button_held = false;
     for (KeySym sym : {KeySym{XK_space}, KeySym{XK_Return}, KeySym{XK_Control_L}, KeySym{XK_Shift_L}, KeySym{XK_Alt_L}}) {
       KeyEvent(CodeOf(sym), false);
     }

@@ -836,22 +836,21 @@ void Modifiers(int modifiers, bool down) {
 
 DWORD g_app_thread = 0;
 
-// The keyboard's NumLock light as the program's thread sees it (the keypad's
-// digits type only when it is on): the driver's own thread, in the
-// background, would read a stale state.
-bool NumLockOn() {
-  Pump();
-  const DWORD me = GetCurrentThreadId();
-  const bool attached = g_app_thread != 0 && AttachThreadInput(me, g_app_thread, TRUE);
-  const bool on = (GetKeyState(VK_NUMLOCK) & 1) != 0;
-  if (attached) AttachThreadInput(me, g_app_thread, FALSE);
-  return on;
-}
-
+// Sets the NumLock state that the program's thread translates keys with
+// (the keypad's digits type only when it is on). Pressing VK_NUMLOCK would
+// toggle a state that wine takes back from X whenever the window is
+// activated again, and that the driver's own background thread reads stale;
+// the shared key state of the attached threads says it directly.
 void SetNumLock(bool on) {
-  if (NumLockOn() == on) return;
-  Press(VK_NUMLOCK);
-  WaitFor([on] { return NumLockOn() == on; }, 2000);
+  if (g_app_thread == 0) return;
+  const DWORD me = GetCurrentThreadId();
+  if (!AttachThreadInput(me, g_app_thread, TRUE)) return;
+  BYTE state[256]{};
+  if (GetKeyboardState(state)) {
+    state[VK_NUMLOCK] = static_cast<BYTE>(on ? (state[VK_NUMLOCK] | 1) : (state[VK_NUMLOCK] & ~1));
+    SetKeyboardState(state);
+  }
+  AttachThreadInput(me, g_app_thread, FALSE);
 }
 
 // A held key repeats as the keyboard repeats it: further key downs without
@@ -985,7 +984,7 @@ State Settled(const Program& app) {
     if (!(now == last)) {
       last = now;
       stable_since = t;
-    } else if (t - stable_since > std::chrono::milliseconds(200) || t > deadline) {
+    } else if (t - stable_since > std::chrono::milliseconds(120) || t > deadline) {
       return now;
     }
   }

@@ -52,10 +52,6 @@ cleanup() {
 trap cleanup EXIT
 
 start_display "$work" run_driver || exit 1
-# NumLock on in the X server too: wine takes the lock keys' state from X
-# whenever a window of its own is activated again, and the scenarios start
-# with NumLock on.
-xdotool key Num_Lock 2>/dev/null || true
 
 dos() { printf 'Z:%s' "${1//\//\\}"; }
 args=("$(dos "$program")" "$(dos "$work/driver.log")" "$(dos "$work")" "$(dos "$failing")")
