@@ -1,8 +1,12 @@
 #include "shells/qt/field.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -66,6 +70,19 @@ bool IsSystemCharacter(const QKeyEvent* event) {
 bool IsPopup(const QFocusEvent* event) { return event->reason() == Qt::PopupFocusReason; }
 
 }  // namespace
+
+// A single-line field takes the clipboard's text up to its first line break
+// (or NUL, where a field's text ends), as the Windows edit control does;
+// unfiltered otherwise. QLineEdit would take the line breaks along.
+void Field::PasteClipboard() {
+  const QString clip = QGuiApplication::clipboard()->text();
+  qsizetype end = 0;
+  while (end < clip.size() && clip[end] != QChar(u'\0') && clip[end] != QChar(u'\r') &&
+         clip[end] != QChar(u'\n')) {
+    ++end;
+  }
+  if (!clip.isEmpty()) insert(clip.left(end));
+}
 
 Field::Field(const ControlSettings& settings, EventLayer& events, GbkCodec& codec, QWidget* parent)
     : QLineEdit(parent),
@@ -145,6 +162,11 @@ QString Field::Filtered(const QString& typed) {
 void Field::keyPressEvent(QKeyEvent* event) {
   if (IsSystemCharacter(event)) {
     event->ignore();
+    return;
+  }
+  if (event->matches(QKeySequence::Paste)) {
+    PasteClipboard();
+    event->accept();
     return;
   }
   if (IsTyped(event)) {
@@ -228,7 +250,19 @@ void Field::contextMenuEvent(QContextMenuEvent* event) {
     return;
   }
   if (!hasFocus()) setFocus(Qt::OtherFocusReason);
-  QLineEdit::contextMenuEvent(event);
+  // The standard menu, with its Paste going through the same cut as Ctrl+V.
+  // Its Paste entry is named in newer Qt; older Qt shows the shortcut after a tab.
+  QMenu* menu = createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const QString paste_key =
+      QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+  for (QAction* action : menu->actions()) {
+    if (action->objectName() == QStringLiteral("edit-paste") || action->text().endsWith(paste_key)) {
+      action->disconnect();
+      connect(action, &QAction::triggered, this, &Field::PasteClipboard);
+    }
+  }
+  menu->popup(event->globalPos());
 }
 
 void Field::paintEvent(QPaintEvent* event) {

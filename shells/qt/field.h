@@ -42,6 +42,7 @@ class Field final : public QLineEdit {
   bool Accepts(QChar c);
   QString Filtered(const QString& typed);
   void OnTextChanged();
+  void PasteClipboard();
 
   struct Selection {
     int start, length;

@@ -245,7 +245,8 @@ TEST_F(WindowTest, APressOnAFieldCarriesItsPositionOnTheTextLine) {
 TEST_F(WindowTest, TheContextMenuPastesUnfilteredAndDoesNotCountAsALossOfFocus) {
   Window().GiveFocus(C::编辑框3);
   Type("0.50");
-  QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+  // Up to the first line break, as Ctrl+V takes it.
+  QGuiApplication::clipboard()->setText(QStringLiteral("x\ny"));
   const QRect line = FieldOf(C::编辑框3).TextLine();
   QContextMenuEvent open(QContextMenuEvent::Mouse, line.center(),
                          FieldOf(C::编辑框3).mapToGlobal(line.center()));

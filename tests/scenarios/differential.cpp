@@ -58,8 +58,8 @@ std::string Digits(Random& random) {
 // One step, weighted towards the work flow: digits, Enter through the
 // fields, calculate; with odd pastes, long holds, clicks and Tab rounds.
 // Inputs on which the Linux program still has a fault being mended elsewhere
-// (a NUL inside pasted text; Space held on a button): left out unless asked
-// for, so that a divergence stands for something new.
+// (Space held on a button): left out unless asked for, so that a divergence
+// stands for something new.
 bool g_pending = false;
 
 std::vector<std::string> RandomSteps(Random& random) {
@@ -82,10 +82,10 @@ std::vector<std::string> RandomSteps(Random& random) {
   }
   if (roll < 71) return {random.Pick({"key Space", "key Space", "key Enter"})};
   if (roll < 79) {
-    if (g_pending && random.Below(8) == 0) return {"paste \"12\\0 34\""};
+    if (random.Below(8) == 0) return {"paste \"12\\0 34\""};
     return {std::string("paste ") +
             random.Pick({"\"费率\"", "\"１２\"", "\"1\"*3000", "\"0.5\" \"0\"*2000",
-                         "\"abc\"", "\" 7\"", "\"1e999\"", "\"2d2\"", "\"-0\"", "\"12abc\"", "\"0.50\"", "\"12\\t34\"",
+                         "\"abc\"", "\" 7\"", "\"1e999\"", "\"2d2\"", "\"-0\"", "\"12abc\"", "\"0.50\"", "\"12\\t34\"", "\"7\\r\\n8\"",
                          "\"1.23456789012345\"", "\"\\t5\"", "\"5\\n6\"", "\"\\u{1F600}\""})};
   }
   if (roll < 84) {
