@@ -169,6 +169,20 @@ void Field::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // A single-line edit control moves the caret on Up and Down as on Left and
+  // Right, one character, Shift extending the selection (Ctrl makes no word
+  // jump of them); with Alt it is a system key and moves nothing.
+  if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
+      !event->modifiers().testFlag(Qt::AltModifier)) {
+    const bool mark = event->modifiers().testFlag(Qt::ShiftModifier);
+    if (event->key() == Qt::Key_Down) {
+      cursorForward(mark, 1);
+    } else {
+      cursorBackward(mark, 1);
+    }
+    event->accept();
+    return;
+  }
   if (IsTyped(event)) {
     const QString typed = event->text();
     const QString kept = Filtered(typed);

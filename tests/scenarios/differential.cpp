@@ -77,7 +77,9 @@ std::vector<std::string> RandomSteps(Random& random) {
   if (roll < 56) return {random.Pick({"key Tab", "key Tab", "key Shift+Tab", "key Ctrl+Tab"})};
   if (roll < 66) {
     return {std::string(random.Pick({"click ", "click ", "click ", "double-click "})) +
-            random.Pick({"编辑框1", "编辑框2", "编辑框3", "编辑框4", "计算按钮", "清除按钮", "标签2", "标签1",
+            // Not 编辑框4: where a click puts its caret hangs on the font's
+            // glyph widths, which differ between the systems.
+            random.Pick({"编辑框1", "编辑框2", "编辑框3", "计算按钮", "清除按钮", "标签2", "标签1",
                          "编辑框2 strip above", "编辑框3 strip below"})};
   }
   if (roll < 71) return {random.Pick({"key Space", "key Space", "key Enter"})};
@@ -89,7 +91,7 @@ std::vector<std::string> RandomSteps(Random& random) {
                          "\"1.23456789012345\"", "\"\\t5\"", "\"5\\n6\"", "\"\\u{1F600}\""})};
   }
   if (roll < 84) {
-    return {random.Pick({"key Home", "key End", "key Backspace", "key Delete", "key Left",
+    return {random.Pick({"key Home", "key End", "key Backspace", "key Delete", "key Left", "key Up", "key Shift+Down",
                          "key Alt+5", "key KP_5", "key KP_Point", "key KP_Minus"})};
   }
   if (roll < 89) {
