@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "entry/input_mode.h"
+#include "app/input_mode.h"
 
 namespace quvenda {
 

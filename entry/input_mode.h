@@ -6,11 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace quvenda {
+#include "app/input_mode.h"
 
-// The values are the field setting's own small integers; 0 to 11 are valid
-// settings, and the three named here are the ones any field uses.
-enum class InputMode : int { Normal = 0, IntegerText = 3, DoubleNumber = 10 };
+namespace quvenda {
 
 // Whether a character delivered to a field as typed (a WM_CHAR code: one byte
 // of code page 936, or any code a platform delivers) goes into the field.

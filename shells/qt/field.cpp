@@ -1,12 +1,13 @@
 #include "shells/qt/field.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QMimeData>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
@@ -236,13 +237,19 @@ QString Field::Filtered(const QString& typed) {
 }
 
 // The clipboard's text goes in as it stands, unfiltered, but only up to its
-// first NUL: the text a Windows edit control pastes is a zero-terminated
-// string, and Qt would keep the rest and show the NUL as a blank.
+// first line break or NUL, as in a single-line Windows edit control: it
+// takes the first line of a zero-terminated string, where Qt would keep the
+// rest and show the NUL and the line breaks as blanks.
 void Field::Paste(QClipboard::Mode mode) {
   const QMimeData* offered = QGuiApplication::clipboard()->mimeData(mode);
   if (offered == nullptr || !offered->hasText()) return;
   QString text = offered->text();
-  if (const auto nul = text.indexOf(QChar(0)); nul >= 0) text.truncate(nul);
+  TextSize end = 0;
+  while (end < text.size() && text[end] != QChar(u'\0') && text[end] != QChar(u'\r') &&
+         text[end] != QChar(u'\n')) {
+    ++end;
+  }
+  text.truncate(end);
   if (!text.isEmpty() || hasSelectedText()) insert(text);
 }
 
@@ -254,6 +261,20 @@ void Field::keyPressEvent(QKeyEvent* event) {
   }
   if (IsSystemCharacter(event)) {
     event->ignore();
+    return;
+  }
+  // A single-line edit control moves the caret on Up and Down as on Left and
+  // Right, one character, Shift extending the selection (Ctrl makes no word
+  // jump of them); with Alt it is a system key and moves nothing.
+  if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
+      !event->modifiers().testFlag(Qt::AltModifier)) {
+    const bool mark = event->modifiers().testFlag(Qt::ShiftModifier);
+    if (event->key() == Qt::Key_Down) {
+      cursorForward(mark, 1);
+    } else {
+      cursorBackward(mark, 1);
+    }
+    event->accept();
     return;
   }
   if (IsTyped(event)) {
@@ -337,17 +358,18 @@ void Field::contextMenuEvent(QContextMenuEvent* event) {
     return;
   }
   if (!hasFocus()) setFocus(Qt::OtherFocusReason);
+  // The standard menu, with its Paste going through the same cut as Ctrl+V.
+  // Its Paste entry is named in newer Qt; older Qt shows the shortcut after a tab.
   QMenu* menu = createStandardContextMenu();
-  // The menu's Paste is rewired to the field's own paste: the action is the
-  // one whose trigger Qt connected to QLineEdit::paste (by member pointer in
-  // some Qt versions, by name in others).
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const QString paste_key =
+      QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
   for (QAction* action : menu->actions()) {
-    if (disconnect(action, &QAction::triggered, this, &QLineEdit::paste) ||
-        disconnect(action, SIGNAL(triggered()), this, SLOT(paste()))) {
+    if (action->objectName() == QStringLiteral("edit-paste") || action->text().endsWith(paste_key)) {
+      action->disconnect();
       connect(action, &QAction::triggered, this, [this] { Paste(QClipboard::Clipboard); });
     }
   }
-  menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(event->globalPos());
 }
 

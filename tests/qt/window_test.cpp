@@ -193,196 +193,20 @@ TEST_F(WindowTest, AButtonShowsItsFocusHoweverTheFocusCameToIt) {
   }
 }
 
-// ------------------------------------------------------------ the work flow
-
-class FullPass : public WindowTest, public ::testing::WithParamInterface<Qt::Key> {};
-
-TEST_P(FullPass, EnterOrDownWalksTheFieldsAndEnterCalculates) {
-  const Qt::Key next = GetParam();
-  Type("100");
-  Key(next);
-  EXPECT_EQ(Focus(), C::编辑框2);
-  Type("20");
-  Key(next);
-  EXPECT_EQ(Focus(), C::编辑框3);
-  Type("1");
-  Key(next);
-  EXPECT_EQ(Focus(), C::计算按钮);
-  Key(Qt::Key_Return);
-  EXPECT_EQ(Text(C::编辑框4), "0.8333333333333");
-  EXPECT_EQ(Text(C::编辑框1), "100");
-  EXPECT_EQ(Text(C::编辑框2), "20");
-  EXPECT_EQ(Text(C::编辑框3), "1");
-  EXPECT_EQ(Focus(), C::计算按钮);
-}
-INSTANTIATE_TEST_SUITE_P(NextKeys, FullPass, ::testing::Values(Qt::Key_Return, Qt::Key_Down));
-
-TEST_F(WindowTest, KeypadEnterAndKeypadDownWithNumLockOffMoveOnLikeTheMainKeys) {
-  Type("7");
-  Key(Qt::Key_Enter, Qt::KeypadModifier);
-  EXPECT_EQ(Focus(), C::编辑框2);
-  Key(Qt::Key_Down, Qt::KeypadModifier);
-  EXPECT_EQ(Focus(), C::编辑框3);
-  Key(Qt::Key_2, Qt::KeypadModifier);  // NumLock on: the digit, no move
-  EXPECT_EQ(Focus(), C::编辑框3);
-  EXPECT_EQ(Text(C::编辑框3), "2");
-  Key(Qt::Key_Return, Qt::ShiftModifier);  // modifiers make no difference
-  EXPECT_EQ(Focus(), C::计算按钮);
-}
-
-TEST_F(WindowTest, EnterEmptiesTheNextFieldButKeepsTheOneLeft) {
-  Type("5");
-  Key(Qt::Key_Return);
-  Type("9");
-  Window().GiveFocus(C::编辑框1);
-  Key(Qt::Key_Return);
-  EXPECT_EQ(Text(C::编辑框1), "5");
-  EXPECT_EQ(Text(C::编辑框2), "");
-}
-
-TEST_F(WindowTest, TheRateReadsAsRewrittenOnEnterAndOnAMouseClickOfCalculate) {
-  for (bool by_mouse : {false, true}) {
-    SCOPED_TRACE(by_mouse ? "mouse" : "Enter");
-    Window().GiveFocus(C::编辑框1);
-    Window().WriteContent(C::编辑框1, "");
-    Type("100");
-    Key(Qt::Key_Return);
-    Type("20");
-    Key(Qt::Key_Return);
-    Type("0.50");
-    if (by_mouse) {
-      Click(C::计算按钮, QPoint(55, 15));
-    } else {
-      Key(Qt::Key_Return);
-      EXPECT_EQ(Text(C::编辑框3), "0.5");  // rewritten before the button has the focus
-      Key(Qt::Key_Return);
-    }
-    EXPECT_EQ(Text(C::编辑框3), "0.5");
-    EXPECT_EQ(Text(C::编辑框4), "0.4166666666667");
-    EXPECT_EQ(Focus(), C::计算按钮);
-  }
-}
-
-TEST_F(WindowTest, EnterOnCalculateRecalculatesEachTimeDownNever) {
-  Window().WriteContent(C::编辑框1, "1");
-  Window().WriteContent(C::编辑框2, "2");
-  Window().WriteContent(C::编辑框3, "3");
-  Window().GiveFocus(C::计算按钮);
-  Log().clear();
-  Key(Qt::Key_Down);
-  EXPECT_EQ(CountSeen(C::编辑框4, Event::ContentChanged), 0);
-  Key(Qt::Key_Return);
-  Key(Qt::Key_Return);
-  EXPECT_EQ(CountSeen(C::编辑框4, Event::ContentChanged), 2);
-  EXPECT_EQ(Text(C::编辑框4), "1");
-  EXPECT_EQ(Text(C::编辑框1), "1");
-  EXPECT_EQ(Focus(), C::计算按钮);
-}
-
-TEST_F(WindowTest, SpaceOnCalculateCalculatesOnceOnRelease) {
-  Window().GiveFocus(C::计算按钮);
-  Log().clear();
-  QTest::keyPress(Handle(), Qt::Key_Space);
-  EXPECT_EQ(CountSeen(C::编辑框4, Event::ContentChanged), 0) << "clicked before the release";
-  QTest::keyRelease(Handle(), Qt::Key_Space);
-  EXPECT_EQ(CountSeen(C::编辑框4, Event::ContentChanged), 1);
-  EXPECT_EQ(Text(C::编辑框4), "-1.#IND");  // every field empty
-}
-
-TEST_F(WindowTest, EnterOnClearDoesNothingSpaceClearsAllFour) {
-  for (C field : {C::编辑框1, C::编辑框2, C::编辑框3, C::编辑框4})
-    Window().WriteContent(field, "12");
-  Window().GiveFocus(C::清除按钮);
-  Key(Qt::Key_Return);
-  Key(Qt::Key_Enter, Qt::KeypadModifier);
-  for (C field : {C::编辑框1, C::编辑框2, C::编辑框3, C::编辑框4}) EXPECT_EQ(Text(field), "12");
-  Key(Qt::Key_Space);
-  for (C field : {C::编辑框1, C::编辑框2, C::编辑框3, C::编辑框4}) EXPECT_EQ(Text(field), "");
-  EXPECT_EQ(Focus(), C::清除按钮);
-}
-
-TEST_F(WindowTest, ClickingClearEmptiesTheResultTooAndKeepsTheFocus) {
-  Window().WriteContent(C::编辑框1, "3");
-  Window().WriteContent(C::编辑框4, "0.5");
-  Click(C::清除按钮, QPoint(10, 10));
-  EXPECT_EQ(Text(C::编辑框1), "");
-  EXPECT_EQ(Text(C::编辑框4), "");
-  EXPECT_EQ(Focus(), C::清除按钮);
-}
-
 // ------------------------------------------------------------------- typing
+//
+// What the operator sees of typing, pasting, clicking, the focus and closing
+// is in the scenario files (tests/scenarios), run on the real program by
+// quvenda_scenario_runner. What stays here is what the operator cannot see
+// or the scenarios cannot say: the events and their arguments, the GBK seam,
+// input methods, the context menu, and the window's looks.
 
-TEST_F(WindowTest, NumericFieldsDropLettersBlanksPlusAndPointsTheRateTakesThePoint) {
-  Type("1a +.2-e");
-  EXPECT_EQ(Text(C::编辑框1), "12-");
-  EXPECT_EQ(FieldOf(C::编辑框1).cursorPosition(), 3);
-  Window().GiveFocus(C::编辑框3);
-  Type("1.5.x-");
-  EXPECT_EQ(Text(C::编辑框3), "1.5.-");
-  Window().GiveFocus(C::编辑框4);  // Normal takes everything
-  Type("a +.");
-  EXPECT_EQ(Text(C::编辑框4), "a +.");
-}
-
-TEST_F(WindowTest, ChineseAndFullWidthCharactersAreRejectedInNumericFieldsOnly) {
-  TypeText(QStringLiteral("费"));
-  TypeText(QStringLiteral("１"));
-  TypeText(QStringLiteral("é"));
-  Type("3");
-  EXPECT_EQ(Text(C::编辑框1), "3");
+// What a field shows is Unicode; what the core reads is its GBK bytes.
+TEST_F(WindowTest, TypedChineseReadsBackAsGbk) {
   Window().GiveFocus(C::编辑框4);
   TypeText(QStringLiteral("费"));
   TypeText(QStringLiteral("１"));
-  EXPECT_EQ(Text(C::编辑框4), "\xB7\xD1\xA3\xB1");  // read back as GBK
-}
-
-// Alt with a key makes a system character, which a field never inserts, in
-// any input mode; the key still raises its key-down event.
-TEST_F(WindowTest, KeysHeldWithAltTypeNothing) {
-  for (C field : {C::编辑框1, C::编辑框3, C::编辑框4}) {
-    Window().GiveFocus(field);
-    Window().WriteContent(field, "1");
-    Key(Qt::Key_End);
-    Log().clear();
-    Key(Qt::Key_A, Qt::AltModifier);
-    Key(Qt::Key_5, Qt::AltModifier);
-    Key(Qt::Key_Minus, Qt::AltModifier | Qt::ShiftModifier);
-    EXPECT_EQ(Text(field), "1") << SettingsOf(field).role;
-    EXPECT_EQ(Focus(), field) << SettingsOf(field).role;
-  }
-  // The key-down events of the result field (observed) carry Alt's bit.
-  const Seen* last = nullptr;
-  for (const Seen& seen : Log())
-    if (seen.event == Event::KeyDown) last = &seen;
-  ASSERT_NE(last, nullptr);
-  EXPECT_EQ(last->args, KeyArgs(189, 6));
-  Key(Qt::Key_5);  // the same key without Alt types as ever
-  EXPECT_EQ(Text(C::编辑框4), "15");
-}
-
-TEST_F(WindowTest, EditingKeysAreNotFiltered) {
-  Type("123");
-  Key(Qt::Key_Home);
-  Key(Qt::Key_Delete);
-  EXPECT_EQ(Text(C::编辑框1), "23");
-  Key(Qt::Key_End);
-  Key(Qt::Key_Backspace);
-  EXPECT_EQ(Text(C::编辑框1), "2");
-}
-
-TEST_F(WindowTest, PastedLettersGoInAndReadAsTheyStand) {
-  QGuiApplication::clipboard()->setText(QStringLiteral("12ab +x"));
-  Key(Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(Text(C::编辑框1), "12ab +x");
-  QGuiApplication::clipboard()->setText(QStringLiteral("x8"));
-  Window().GiveFocus(C::编辑框2);
-  Key(Qt::Key_Insert, Qt::ShiftModifier);
-  EXPECT_EQ(Text(C::编辑框2), "x8");
-  Window().WriteContent(C::编辑框3, "1");
-  Window().GiveFocus(C::计算按钮);
-  Key(Qt::Key_Return);
-  EXPECT_EQ(Text(C::编辑框4), "1");  // 12 ÷ ((12 + 0) ÷ 1): the leading number, or 0
-  EXPECT_EQ(Text(C::编辑框1), "12ab +x");
+  EXPECT_EQ(Text(C::编辑框4), "\xB7\xD1\xA3\xB1");
 }
 
 TEST_F(WindowTest, ComposedTextPassesTheSameFilter) {
@@ -404,31 +228,11 @@ TEST_F(WindowTest, ComposedTextPassesTheSameFilter) {
 
 // --------------------------------------------------------- mouse and focus
 
-TEST_F(WindowTest, AClickOnTheTextLineEmptiesAFieldAClickOnItsStripDoesNot) {
-  Window().WriteContent(C::编辑框2, "77");
-  Window().WriteContent(C::编辑框3, "0.50");
-  const QRect line = FieldOf(C::编辑框2).TextLine();
-  Click(C::编辑框2, QPoint(line.center().x(), line.top() - 1));
-  EXPECT_EQ(Text(C::编辑框2), "77");
-  EXPECT_EQ(Focus(), C::编辑框1);
-  Click(C::编辑框2, QPoint(line.center().x(), line.bottom() + 1));
-  EXPECT_EQ(Text(C::编辑框2), "77");
-  EXPECT_EQ(Focus(), C::编辑框1);
-  ClickTextLine(C::编辑框2);
-  EXPECT_EQ(Text(C::编辑框2), "");
-  EXPECT_EQ(Focus(), C::编辑框2);
-  EXPECT_EQ(FieldOf(C::编辑框2).cursorPosition(), 0);
-  ClickTextLine(C::编辑框3);
-  EXPECT_EQ(Text(C::编辑框3), "");
-}
-
-TEST_F(WindowTest, AClickOnTheResultFieldDoesNotEmptyIt) {
-  Window().WriteContent(C::编辑框4, "0.5");
+// The press's position is measured from the text line's corner (the result
+// field's press is unbound, so an observer sees it).
+TEST_F(WindowTest, APressOnAFieldCarriesItsPositionOnTheTextLine) {
   ClickTextLine(C::编辑框4);
-  EXPECT_EQ(Text(C::编辑框4), "0.5");
-  EXPECT_EQ(Focus(), C::编辑框4);
   ASSERT_EQ(CountSeen(C::编辑框4, Event::LeftButtonDown), 1);
-  // The position is measured from the text line's corner.
   const Seen& press = [] {
     for (const Seen& s : Log())
       if (s.event == Event::LeftButtonDown) return s;
@@ -438,56 +242,11 @@ TEST_F(WindowTest, AClickOnTheResultFieldDoesNotEmptyIt) {
   EXPECT_EQ(press.args, MouseArgs(centre.x(), centre.y(), 0));
 }
 
-TEST_F(WindowTest, ClickingALabelLeavesTheFocusAlone) {
-  Click(C::标签3, QPoint(10, 10));
-  Click(C::标签1, QPoint(10, 10));
-  EXPECT_EQ(Focus(), C::编辑框1);
-}
-
-TEST_F(WindowTest, TabAndShiftTabGoRoundTheWholeCycleEmptyingNothing) {
-  for (C field : {C::编辑框1, C::编辑框2, C::编辑框3, C::编辑框4})
-    Window().WriteContent(field, "5");
-  const C forward[] = {C::编辑框2, C::编辑框3, C::计算按钮, C::编辑框4, C::清除按钮, C::编辑框1};
-  for (C expected : forward) {
-    Key(Qt::Key_Tab);
-    EXPECT_EQ(Focus(), expected);
-  }
-  const C backward[] = {C::清除按钮, C::编辑框4, C::计算按钮, C::编辑框3, C::编辑框2, C::编辑框1};
-  for (C expected : backward) {
-    Key(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(Focus(), expected);
-  }
-  for (C field : {C::编辑框1, C::编辑框2, C::编辑框3, C::编辑框4}) {
-    EXPECT_EQ(Text(field), "5");
-    EXPECT_FALSE(FieldOf(field).hasSelectedText()) << "Tab selected a field's text";
-  }
-  Key(Qt::Key_Tab, Qt::ControlModifier);  // Ctrl+Tab is no window-wide key
-  EXPECT_EQ(Focus(), C::编辑框1);
-}
-
-TEST_F(WindowTest, TheRateIsRewrittenWhenTheWindowIsDeactivatedAndTheFocusComesBack) {
-  Window().GiveFocus(C::编辑框3);
-  Type("0.500");
-  EXPECT_EQ(FieldOf(C::编辑框3).cursorPosition(), 5);
-  QWidget other;
-  other.setGeometry(0, 0, 50, 50);
-  other.show();
-  other.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-  EXPECT_EQ(Text(C::编辑框3), "0.5");
-  EXPECT_EQ(FieldOf(C::编辑框3).cursorPosition(), 3);
-  EXPECT_EQ(CountSeen(C::编辑框3, Event::LostFocus), 1);
-  Window().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
-  EXPECT_EQ(Focus(), C::编辑框3);
-  Type("7");
-  EXPECT_EQ(Text(C::编辑框3), "0.57");
-}
-
 TEST_F(WindowTest, TheContextMenuPastesUnfilteredAndDoesNotCountAsALossOfFocus) {
   Window().GiveFocus(C::编辑框3);
   Type("0.50");
-  QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+  // Up to the first line break, as Ctrl+V takes it.
+  QGuiApplication::clipboard()->setText(QStringLiteral("x\ny"));
   const QRect line = FieldOf(C::编辑框3).TextLine();
   QContextMenuEvent open(QContextMenuEvent::Mouse, line.center(),
                          FieldOf(C::编辑框3).mapToGlobal(line.center()));
@@ -553,6 +312,7 @@ TEST_F(WindowTest, KeysReachTheFocusedControlAsWindowsKeyCodes) {
       {Qt::Key_Plus, Qt::KeypadModifier, KeyArgs(107, 0)},
       {Qt::Key_Down, Qt::KeypadModifier, KeyArgs(40, 0)},
       {Qt::Key_A, Qt::ShiftModifier, KeyArgs(65, 2)},
+      {Qt::Key_Minus, Qt::AltModifier | Qt::ShiftModifier, KeyArgs(189, 6)},
       {Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, KeyArgs(13, 3)},
       {Qt::Key_Escape, Qt::ShiftModifier, KeyArgs(27, 2)},
       {Qt::Key_Tab, Qt::ControlModifier, KeyArgs(9, 1)},
@@ -587,18 +347,6 @@ TEST_F(WindowTest, TabAndEscRaiseNoKeyDown) {
   }
 }
 
-TEST_F(WindowTest, EscClosesTheWindowFromAnyControl) {
-  Window().GiveFocus(C::计算按钮);
-  Key(Qt::Key_Escape);
-  EXPECT_FALSE(Window().isVisible());
-}
-
-TEST_F(WindowTest, AllFieldsEmptyShowMinusOneIndefinite) {
-  Window().GiveFocus(C::计算按钮);
-  Key(Qt::Key_Return);
-  EXPECT_EQ(Text(C::编辑框4), "-1.#IND");
-}
-
 TEST_F(WindowTest, WrittenGbkShowsAsChineseAndReadsBackTheSameBytes) {
   Window().WriteContent(C::编辑框4, "\xBA\xCB\xCB\xE3");  // 核算
   EXPECT_EQ(FieldOf(C::编辑框4).text(), QStringLiteral("核算"));
@@ -606,26 +354,6 @@ TEST_F(WindowTest, WrittenGbkShowsAsChineseAndReadsBackTheSameBytes) {
 }
 
 // ------------------------------------------------------- the whole program
-
-// Start-up to exit code through the program's own entry: Shift+Esc leaves
-// the window open, Esc ends the event loop with 0.
-TEST(Program, EscEndsItWithExitCodeZero) {
-  QApplication::setQuitOnLastWindowClosed(true);
-  bool shift_esc_left_it_open = false;
-  QTimer::singleShot(0, [&] {
-    QWidget* window = QApplication::topLevelWidgets().value(0);
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->windowTitle() == QStringLiteral("Quvenda1.01") && w->isVisible()) window = w;
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    QTest::keyClick(window->windowHandle(), Qt::Key_Escape, Qt::ShiftModifier);
-    shift_esc_left_it_open = window->isVisible();
-    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
-  });
-  QApplication* app = qApp;
-  EXPECT_EQ(RunQuvenda(*app), 0);
-  EXPECT_TRUE(shift_esc_left_it_open);
-  QApplication::setQuitOnLastWindowClosed(false);
-}
 
 TEST(Program, AWindowThatCannotBeBuiltShowsAnErrorBoxAndEndsWithMinusOne) {
   QApplication::setQuitOnLastWindowClosed(true);

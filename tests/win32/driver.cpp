@@ -1,12 +1,16 @@
 // Drives the real quvenda.exe the way an operator does, from a second process
 // in the same (virtual) desktop: real keystrokes and clicks through SendInput,
 // field texts read with WM_GETTEXT, the focus read with GetGUIThreadInfo, and
-// the exit code checked. Each scenario starts a fresh program.
+// the exit code checked. The scenarios come from the files of
+// tests/scenarios, which the Linux runner executes too; what stays here in
+// code is what cannot be said as data: styles, places, pixels, the start-up
+// failure. Each scenario starts a fresh program.
 //
-//   driver.exe PROGRAM LOG EXCHANGE_FOLDER FAILING_PROGRAM
+//   driver.exe PROGRAM LOG EXCHANGE_FOLDER FAILING_PROGRAM [--trace] FILE...
 //
 // Writes one line per check to LOG and ends with "RESULT <passed> <failed>";
-// exits with 0 only when every check passed.
+// exits with 0 only when every check passed. With --trace it runs only the
+// files and writes, after every step, the four fields and the focus.
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +18,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,7 @@
 #include "shells/win32/control_id.h"
 #include "shells/win32/text.h"
 #include "shells/win32/win.h"
+#include "tests/scenarios/scenario.h"
 #include "tests/win32/default_font.h"
 
 namespace {
@@ -254,6 +260,7 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   HWND main() const { return main_; }
+  DWORD thread() const { return thread_; }
   HWND hwnd(Control control) const { return controls_[static_cast<std::size_t>(control)]; }
 
   HWND Focus() const {
@@ -264,11 +271,16 @@ class Program {
   }
 
   std::wstring Text(Control control) const {
-    wchar_t buffer[512]{};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(hwnd(control), WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs,
+                        &length);
+    std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
     DWORD_PTR copied = 0;
-    SendMessageTimeoutW(hwnd(control), WM_GETTEXT, std::size(buffer),
-                        reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, kTimeoutMs, &copied);
-    return std::wstring(buffer, std::min<std::size_t>(copied, std::size(buffer)));
+    SendMessageTimeoutW(hwnd(control), WM_GETTEXT, buffer.size(),
+                        reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG, kTimeoutMs,
+                        &copied);
+    buffer.resize(std::min<std::size_t>(copied, length));
+    return buffer;
   }
 
   bool WaitFocus(Control control, DWORD timeout_ms = kTimeoutMs) const {
@@ -311,19 +323,6 @@ class Program {
   DWORD thread_ = 0;
   HWND controls_[kControlCount]{};
 };
-
-void CheckFocus(const Program& app, Control control, const std::string& what) {
-  const bool arrived = app.WaitFocus(control);
-  Check(arrived, arrived ? what : what + " (the focus is on " + app.FocusName() + ")");
-}
-
-void ExpectTexts(const Program& app, const std::wstring& t1, const std::wstring& t2,
-                 const std::wstring& t3, const std::wstring& t4, const std::string& when) {
-  CheckText(app.Text(Control::编辑框1), t1, "编辑框1 " + when);
-  CheckText(app.Text(Control::编辑框2), t2, "编辑框2 " + when);
-  CheckText(app.Text(Control::编辑框3), t3, "编辑框3 " + when);
-  CheckText(app.Text(Control::编辑框4), t4, "编辑框4 " + when);
-}
 
 // Esc closes the window; the process ends with code 0.
 void CloseWithEsc(Program& app) {
@@ -570,392 +569,119 @@ void WindowAndControls() {
         "the window can be neither resized nor maximised");
   CloseWithEsc(app);
 }
-
-void FullPass(WORD next_key, const std::string& key_name) {
+// Colours and alignment as the operator sees them, after a short result
+// (100 ÷ ((100 + 100) ÷ 1) = 0.5) that shows whether it is centred.
+void Paint() {
+  if (g_exchange.empty()) return;
   Program app;
   Type(L"100");
-  Press(next_key);
-  CheckFocus(app, Control::编辑框2, key_name + " in 编辑框1 moves to 编辑框2");
-  Type(L"20");
-  Press(next_key);
-  CheckFocus(app, Control::编辑框3, key_name + " in 编辑框2 moves to 编辑框3");
-  Type(L"1");
-  Press(next_key);
-  CheckFocus(app, Control::计算按钮, key_name + " in 编辑框3 moves to 计算按钮");
-  if (next_key == VK_DOWN) {
-    // Down on the button does not calculate; Tab shows that it was handled.
-    Press(VK_DOWN);
-    Press(VK_TAB);
-    CheckFocus(app, Control::编辑框4, "Tab from 计算按钮 goes to 编辑框4");
-    CheckText(app.Text(Control::编辑框4), L"", "Down on 计算按钮 does not calculate");
-    PressWith(VK_SHIFT, VK_TAB);
-    CheckFocus(app, Control::计算按钮, "Shift+Tab goes back to 计算按钮");
-  }
   Press(VK_RETURN);
-  Check(app.WaitText(Control::编辑框4, L"0.8333333333333"), "Enter on 计算按钮 calculates");
-  ExpectTexts(app, L"100", L"20", L"1", L"0.8333333333333", "after the full pass");
-  CheckFocus(app, Control::计算按钮, "the focus stays on 计算按钮");
-
-  if (!g_exchange.empty() && next_key == VK_RETURN) {
-    // A short result, to see it centred: 100 ÷ ((100 + 100) ÷ 1).
-    ClickAt(app.ClientCentre(Control::编辑框2));
-    Check(app.WaitText(Control::编辑框2, L""), "a click empties 编辑框2");
-    Type(L"100");
-    Check(app.WaitText(Control::编辑框2, L"100"), "100 typed into 编辑框2");
-    ClickAt(app.ClientCentre(Control::计算按钮));
-    Check(app.WaitText(Control::编辑框4, L"0.5"), "a click on 计算按钮 calculates 0.5");
-    // Let the last paint reach the screen.
-    Sleep(300);
-    const Capture shot = CaptureWindow(app.main());
-    if (!Check(shot.width == 380 && shot.height == 250, "a screenshot of the window")) return;
-    POINT origin{0, 0};
-    ClientToScreen(app.main(), &origin);
-    RECT outer{};
-    GetWindowRect(app.main(), &outer);
-    const int dx = origin.x - outer.left;
-    const int dy = origin.y - outer.top;
-    auto count_in = [&](const quvenda::ControlSettings& settings, std::uint32_t colour,
-                        long* sum_x) {
-      int count = 0;
-      for (int y = settings.top; y < settings.top + settings.height; ++y) {
-        for (int x = settings.left; x < settings.left + settings.width; ++x) {
-          if (IsInk(shot.At(x + dx, y + dy), colour, Pixel(settings.background))) {
-            ++count;
-            if (sum_x != nullptr) *sum_x += x;
-          }
-        }
-      }
-      return count;
-    };
-    const std::uint32_t cyan = Pixel(quvenda::kDarkCyan);
-    Check(shot.At(dx + 5, dy + 5) == cyan && shot.At(dx + 350, dy + 70) == cyan &&
-              shot.At(dx + 170, dy + 140) == cyan,
-          "the client area is R 0, G 128, B 128 (got " + Hex(shot.At(dx + 5, dy + 5)) + ")");
-    for (Control label : {Control::标签2, Control::标签3, Control::标签4, Control::标签5}) {
-      const auto& settings = SettingsOf(label);
-      Check(count_in(settings, Pixel(quvenda::kYellow), nullptr) > 10,
-            std::string(settings.role) + " is drawn in yellow");
-      Check(shot.At(dx + settings.left, dy + settings.top) == cyan,
-            std::string(settings.role) + " has the dark cyan ground");
-    }
-    Check(count_in(SettingsOf(Control::标签1), Pixel(quvenda::kGreen), nullptr) > 10,
-          "the credit line is drawn in green");
-    const auto& result = SettingsOf(Control::编辑框4);
-    long sum_x = 0;
-    const int red = count_in(result, Pixel(quvenda::kRed), &sum_x);
-    if (Check(red > 10, "the result is drawn in red")) {
-      const double centre = static_cast<double>(sum_x) / red;
-      const double middle = result.left + result.width / 2.0;
-      Check(centre > middle - 4 && centre < middle + 4,
-            "the result is centred (ink centre " + std::to_string(centre) + ", box centre " +
-                std::to_string(middle) + ")");
-    }
-    int white = 0;
-    for (int y = 0; y < 20; ++y) {
-      for (int x = 0; x < 40; ++x) white += shot.At(dx + 96 + x, dy + 30 + y) == 0xFFFFFFu;
-    }
-    Check(white > 300, "the fields are white");
-    Check(count_in(SettingsOf(Control::编辑框1), Pixel(quvenda::kBlack), nullptr) > 5,
-          "编辑框1 shows its text in black");
-    // The title bar shows the small icon: the only pure yellow and red up there.
-    int icon_yellow = 0, icon_red = 0;
-    for (int y = 0; y < dy; ++y) {
-      for (int x = 0; x < 40; ++x) {
-        icon_yellow += shot.At(x, y) == 0xFFFF00u;
-        icon_red += shot.At(x, y) == 0xFF0000u;
-      }
-    }
-    Check(icon_yellow > 3 && icon_red > 0, "the title bar shows the program's icon");
-    // 费率 is right-aligned: its ink ends near the right edge of its box.
-    const auto& rate_caption = SettingsOf(Control::标签4);
-    int rightmost = -1;
-    for (int y = rate_caption.top; y < rate_caption.top + rate_caption.height; ++y) {
-      for (int x = rate_caption.left; x < rate_caption.left + rate_caption.width; ++x) {
-        if (IsInk(shot.At(x + dx, y + dy), Pixel(quvenda::kYellow), cyan)) {
-          rightmost = std::max(rightmost, x);
-        }
-      }
-    }
-    Check(rightmost >= rate_caption.left + rate_caption.width - 4, "费率 is right-aligned");
-  }
-  CloseWithEsc(app);
-}
-
-void RateRewrite() {
-  {
-    Program app;
-    Type(L"100");
-    Press(VK_RETURN);
-    Type(L"20");
-    Press(VK_RETURN);
-    Type(L"0.50");
-    Check(app.WaitText(Control::编辑框3, L"0.50"), "编辑框3 takes the decimal point");
-    Press(VK_RETURN);
-    CheckFocus(app, Control::计算按钮, "Enter in 编辑框3 moves to 计算按钮");
-    CheckText(app.Text(Control::编辑框3), L"0.5", "0.50 is rewritten on Enter");
-    // The caret was at the end of 0.50 (4): clamped to the end of 0.5.
-    const auto selection = static_cast<DWORD>(
-        SendMessageW(app.hwnd(Control::编辑框3), EM_GETSEL, 0, 0));
-    Check(selection == MAKELONG(3, 3), "the caret is at the end of the rewritten text (" +
-                                           std::to_string(LOWORD(selection)) + ", " +
-                                           std::to_string(HIWORD(selection)) + ")");
-    Press(VK_RETURN);
-    Check(app.WaitText(Control::编辑框4, L"0.4166666666667"), "the rewritten rate is used");
-    Check(SendMessageW(app.hwnd(Control::编辑框4), EM_GETSEL, 0, 0) == 0,
-          "after a write the caret is at 0 with nothing selected");
-    CloseWithEsc(app);
-  }
-  {
-    Program app;
-    Type(L"100");
-    Press(VK_RETURN);
-    Type(L"20");
-    Press(VK_RETURN);
-    Type(L"0.50");
-    Check(app.WaitText(Control::编辑框3, L"0.50"), "0.50 typed into 编辑框3");
-    ClickAt(app.ClientCentre(Control::计算按钮));
-    Check(app.WaitText(Control::编辑框4, L"0.4166666666667"), "a click on 计算按钮 calculates");
-    CheckText(app.Text(Control::编辑框3), L"0.5", "0.50 is rewritten before the click calculates");
-    CheckFocus(app, Control::计算按钮, "the click gave 计算按钮 the focus");
-    CloseWithEsc(app);
-  }
-}
-
-void Filter() {
-  Program app;
-  Type(L"1a +.B-2");
-  const bool filtered = app.WaitText(Control::编辑框1, L"1-2");
-  Check(filtered, "编辑框1 drops letters, blank, plus and point (shows \"" +
-                      Narrow(app.Text(Control::编辑框1)) + "\")");
-  Press(VK_RETURN);
-  Type(L"-5-");
-  Check(app.WaitText(Control::编辑框2, L"-5-"), "编辑框2 takes minus, 5, minus");
-  Press(VK_RETURN);
-  CheckText(app.Text(Control::编辑框2), L"-5-", "编辑框2 is not rewritten when left");
-  Type(L"x1.5e");
-  Check(app.WaitText(Control::编辑框3, L"1.5"), "编辑框3 takes the point, drops letters");
-  Press(VK_TAB);
-  Press(VK_TAB);
-  CheckFocus(app, Control::编辑框4, "Tab, Tab reaches 编辑框4");
-  Type(L"ab+");
-  Check(app.WaitText(Control::编辑框4, L"ab+"), "编辑框4 takes anything");
-  CloseWithEsc(app);
-}
-
-void Paste() {
-  Program app;
-  if (!Check(SetClipboardText(L"100abc"), "the clipboard holds 100abc")) return;
-  PressWith(VK_CONTROL, 'V');
-  Check(app.WaitText(Control::编辑框1, L"100abc"), "Ctrl+V puts letters into 编辑框1");
-  Press(VK_RETURN);
-  Type(L"20");
+  Type(L"100");
   Press(VK_RETURN);
   Type(L"1");
   Press(VK_RETURN);
   Press(VK_RETURN);
-  Check(app.WaitText(Control::编辑框4, L"0.8333333333333"),
-        "the pasted text is read as it stands (its leading number)");
-  CheckText(app.Text(Control::编辑框1), L"100abc", "编辑框1 still shows the pasted text");
-  CloseWithEsc(app);
-}
-
-// Longer than the 32,767 characters an edit control takes by default, so the
-// fields' own limit of 0 must be in force; the rewrite and the calculation
-// read such texts whole. (Wine's edit control is slow with long lines, which
-// keeps the length modest.)
-void LongPaste() {
-  constexpr std::size_t kLength = 40000;
-  Program app;
-  const auto length_of = [&](Control field) {
-    DWORD_PTR length = 0;
-    SendMessageTimeoutW(app.hwnd(field), WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs,
-                        &length);
-    return static_cast<std::size_t>(length);
-  };
-  // Pastes `start` padded to kLength with `fill` into the focused field.
-  const auto paste_whole = [&](Control field, const wchar_t* start, wchar_t fill,
-                               const std::string& clipboard_check) {
-    std::wstring text = start;
-    text.resize(kLength, fill);
-    if (!Check(SetClipboardText(text), clipboard_check)) return false;
-    PressWith(VK_CONTROL, 'V');
-    const bool whole = WaitFor([&] { return length_of(field) == kLength; }, 30000);
-    Check(whole, std::string(SettingsOf(field).role) + " takes all " + std::to_string(kLength) +
-                     " characters (has " + std::to_string(length_of(field)) + ")");
-    return true;
-  };
-  if (!paste_whole(Control::编辑框1, L"100", L'x', "the clipboard holds 100 and letters")) return;
-  Press(VK_RETURN);
-  Type(L"20");
-  Press(VK_RETURN);
-  CheckFocus(app, Control::编辑框3, "on to 编辑框3");
-  if (!paste_whole(Control::编辑框3, L"0.5", L'0', "the clipboard holds 0.5 and zeros")) return;
-  Press(VK_RETURN);
-  CheckFocus(app, Control::计算按钮, "Enter in 编辑框3 moves to 计算按钮");
-  Check(app.WaitText(Control::编辑框3, L"0.5"), "the long rate is rewritten to 0.5");
-  const auto selection =
-      static_cast<DWORD>(SendMessageW(app.hwnd(Control::编辑框3), EM_GETSEL, 0, 0));
-  Check(selection == MAKELONG(3, 3), "the caret is clamped to the end of 0.5");
-  Press(VK_RETURN);
-  const bool calculated = app.WaitText(Control::编辑框4, L"0.4166666666667");
-  Check(calculated,
-        "the calculation reads the long texts (" + Narrow(app.Text(Control::编辑框4)) + ")");
-  Check(length_of(Control::编辑框1) == kLength, "编辑框1 keeps its long text");
-  CloseWithEsc(app);
-}
-
-void ClicksIntoFields() {
-  Program app;
-  Type(L"100");
-  Press(VK_RETURN);
-  Type(L"20");
-  Check(app.WaitText(Control::编辑框2, L"20"), "20 typed into 编辑框2");
-  ClickAt(app.ClientCentre(Control::编辑框1));
-  CheckFocus(app, Control::编辑框1, "a click into 编辑框1 focuses it");
-  Check(app.WaitText(Control::编辑框1, L""), "a click into 编辑框1 empties it");
-  CheckText(app.Text(Control::编辑框2), L"20", "编辑框2 keeps its text");
-  Type(L"5");
-  Press(VK_RETURN);
-  Type(L"7");
-  Check(app.WaitText(Control::编辑框2, L"7"), "Enter moved on and emptied 编辑框2");
-
-  // The strip above 编辑框1's text line counts as its border.
-  RECT client{};
-  GetClientRect(app.hwnd(Control::编辑框1), &client);
-  POINT strip{(client.left + client.right) / 2, client.top - 1};
-  ClientToScreen(app.hwnd(Control::编辑框1), &strip);
+  if (!Check(app.WaitText(Control::编辑框4, L"0.5"), "0.5 is shown")) return;
+  // Let the last paint reach the screen.
+  Sleep(300);
+  const Capture shot = CaptureWindow(app.main());
+  if (!Check(shot.width == 380 && shot.height == 250, "a screenshot of the window")) return;
+  POINT origin{0, 0};
+  ClientToScreen(app.main(), &origin);
   RECT outer{};
-  GetWindowRect(app.hwnd(Control::编辑框1), &outer);
-  Check(strip.y > outer.top, "编辑框1 has a strip above its text line");
-  DWORD_PTR hit = 0;
-  SendMessageTimeoutW(app.hwnd(Control::编辑框1), WM_NCHITTEST, 0, MAKELPARAM(strip.x, strip.y),
-                      SMTO_ABORTIFHUNG, kTimeoutMs, &hit);
-  Check(hit == HTBORDER, "the strip answers HTBORDER (got " + std::to_string(hit) + ")");
-  ClickAt(strip);
-  Type(L"8");
-  Check(app.WaitText(Control::编辑框2, L"78"), "after a press on the strip 编辑框2 keeps the focus");
-  CheckText(app.Text(Control::编辑框1), L"5", "a press on the strip does not empty 编辑框1");
-
-  // A label takes no focus, even when clicked.
-  ClickAt(app.ClientCentre(Control::标签3));
-  Type(L"9");
-  Check(app.WaitText(Control::编辑框2, L"789"), "a click on a label leaves the focus alone");
+  GetWindowRect(app.main(), &outer);
+  const int dx = origin.x - outer.left;
+  const int dy = origin.y - outer.top;
+  auto count_in = [&](const quvenda::ControlSettings& settings, std::uint32_t colour,
+                      long* sum_x) {
+    int count = 0;
+    for (int y = settings.top; y < settings.top + settings.height; ++y) {
+      for (int x = settings.left; x < settings.left + settings.width; ++x) {
+        if (IsInk(shot.At(x + dx, y + dy), colour, Pixel(settings.background))) {
+          ++count;
+          if (sum_x != nullptr) *sum_x += x;
+        }
+      }
+    }
+    return count;
+  };
+  const std::uint32_t cyan = Pixel(quvenda::kDarkCyan);
+  Check(shot.At(dx + 5, dy + 5) == cyan && shot.At(dx + 350, dy + 70) == cyan &&
+            shot.At(dx + 170, dy + 140) == cyan,
+        "the client area is R 0, G 128, B 128 (got " + Hex(shot.At(dx + 5, dy + 5)) + ")");
+  for (Control label : {Control::标签2, Control::标签3, Control::标签4, Control::标签5}) {
+    const auto& settings = SettingsOf(label);
+    Check(count_in(settings, Pixel(quvenda::kYellow), nullptr) > 10,
+          std::string(settings.role) + " is drawn in yellow");
+    Check(shot.At(dx + settings.left, dy + settings.top) == cyan,
+          std::string(settings.role) + " has the dark cyan ground");
+  }
+  Check(count_in(SettingsOf(Control::标签1), Pixel(quvenda::kGreen), nullptr) > 10,
+        "the credit line is drawn in green");
+  const auto& result = SettingsOf(Control::编辑框4);
+  long sum_x = 0;
+  const int red = count_in(result, Pixel(quvenda::kRed), &sum_x);
+  if (Check(red > 10, "the result is drawn in red")) {
+    const double centre = static_cast<double>(sum_x) / red;
+    const double middle = result.left + result.width / 2.0;
+    Check(centre > middle - 4 && centre < middle + 4,
+          "the result is centred (ink centre " + std::to_string(centre) + ", box centre " +
+              std::to_string(middle) + ")");
+  }
+  int white = 0;
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 40; ++x) white += shot.At(dx + 96 + x, dy + 30 + y) == 0xFFFFFFu;
+  }
+  Check(white > 300, "the fields are white");
+  Check(count_in(SettingsOf(Control::编辑框1), Pixel(quvenda::kBlack), nullptr) > 5,
+        "编辑框1 shows its text in black");
+  // The title bar shows the small icon: the only pure yellow and red up there.
+  int icon_yellow = 0, icon_red = 0;
+  for (int y = 0; y < dy; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      icon_yellow += shot.At(x, y) == 0xFFFF00u;
+      icon_red += shot.At(x, y) == 0xFF0000u;
+    }
+  }
+  Check(icon_yellow > 3 && icon_red > 0, "the title bar shows the program's icon");
+  // 费率 is right-aligned: its ink ends near the right edge of its box.
+  const auto& rate_caption = SettingsOf(Control::标签4);
+  int rightmost = -1;
+  for (int y = rate_caption.top; y < rate_caption.top + rate_caption.height; ++y) {
+    for (int x = rate_caption.left; x < rate_caption.left + rate_caption.width; ++x) {
+      if (IsInk(shot.At(x + dx, y + dy), Pixel(quvenda::kYellow), cyan)) {
+        rightmost = std::max(rightmost, x);
+      }
+    }
+  }
+  Check(rightmost >= rate_caption.left + rate_caption.width - 4, "费率 is right-aligned");
   CloseWithEsc(app);
 }
 
-void TabCycle() {
+// The strips above and below a field's text line are its border: a press
+// there is no press on the field (the scenarios show what that does).
+void StripsAreBorder() {
   Program app;
-  Type(L"1");
-  Press(VK_RETURN);
-  Type(L"2");
-  Press(VK_RETURN);
-  Type(L"3");
-  Check(app.WaitText(Control::编辑框3, L"3"), "three values typed");
-  const Control forward[] = {Control::计算按钮, Control::编辑框4, Control::清除按钮,
-                             Control::编辑框1, Control::编辑框2, Control::编辑框3};
-  for (Control next : forward) {
-    Press(VK_TAB);
-    CheckFocus(app, next, "Tab moves to " + std::string(SettingsOf(next).role));
+  HWND field = app.hwnd(Control::编辑框1);
+  RECT client{}, outer{};
+  GetClientRect(field, &client);
+  GetWindowRect(field, &outer);
+  for (LONG y : {client.top - 1, client.bottom}) {
+    POINT strip{(client.left + client.right) / 2, y};
+    ClientToScreen(field, &strip);
+    Check(strip.y > outer.top && strip.y < outer.bottom - 1, "编辑框1 has a strip at " + std::to_string(y));
+    DWORD_PTR hit = 0;
+    SendMessageTimeoutW(field, WM_NCHITTEST, 0, MAKELPARAM(strip.x, strip.y), SMTO_ABORTIFHUNG,
+                        kTimeoutMs, &hit);
+    Check(hit == HTBORDER, "the strip answers HTBORDER (got " + std::to_string(hit) + ")");
   }
-  const Control backward[] = {Control::编辑框2, Control::编辑框1, Control::清除按钮,
-                              Control::编辑框4, Control::计算按钮, Control::编辑框3};
-  for (Control next : backward) {
-    PressWith(VK_SHIFT, VK_TAB);
-    CheckFocus(app, next, "Shift+Tab moves to " + std::string(SettingsOf(next).role));
-  }
-  ExpectTexts(app, L"1", L"2", L"3", L"", "after a round of Tab and Shift+Tab");
-  // Ctrl+Tab is no window-wide key.
-  PressWith(VK_CONTROL, VK_TAB);
-  Type(L"4");
-  Check(app.WaitText(Control::编辑框3, L"34"), "Ctrl+Tab leaves the focus in 编辑框3");
   CloseWithEsc(app);
-}
-
-void Buttons() {
-  {
-    Program app;
-    Type(L"100");
-    Press(VK_RETURN);
-    Type(L"20");
-    Press(VK_RETURN);
-    Type(L"1");
-    Press(VK_RETURN);
-    CheckFocus(app, Control::计算按钮, "on 计算按钮");
-    Press(VK_SPACE);
-    Check(app.WaitText(Control::编辑框4, L"0.8333333333333"), "Space on 计算按钮 calculates");
-    CheckFocus(app, Control::计算按钮, "the focus stays on 计算按钮 after Space");
-    Press(VK_TAB);
-    Press(VK_TAB);
-    CheckFocus(app, Control::清除按钮, "Tab, Tab reaches 清除按钮");
-    Press(VK_RETURN);
-    PressWith(VK_SHIFT, VK_TAB);
-    CheckFocus(app, Control::编辑框4, "Shift+Tab after Enter on 清除按钮");
-    ExpectTexts(app, L"100", L"20", L"1", L"0.8333333333333", "after Enter on 清除按钮");
-    Press(VK_TAB);
-    CheckFocus(app, Control::清除按钮, "back on 清除按钮");
-    Press(VK_SPACE);
-    Check(WaitFor([&] {
-            return app.Text(Control::编辑框1).empty() && app.Text(Control::编辑框2).empty() &&
-                   app.Text(Control::编辑框3).empty() && app.Text(Control::编辑框4).empty();
-          }),
-          "Space on 清除按钮 empties the four fields");
-    CheckFocus(app, Control::清除按钮, "the focus stays on 清除按钮");
-    CloseWithEsc(app);
-  }
-  {
-    Program app;
-    Press(VK_RETURN);
-    Press(VK_RETURN);
-    Press(VK_RETURN);
-    CheckFocus(app, Control::计算按钮, "Enter, Enter, Enter on empty fields reaches 计算按钮");
-    Press(VK_RETURN);
-    Check(app.WaitText(Control::编辑框4, L"-1.#IND"), "all fields empty gives -1.#IND");
-    CloseWithEsc(app);
-  }
 }
 
 LRESULT CALLBACK OtherWindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-void FocusMemory() {
-  Program app;
-  Type(L"1");
-  Press(VK_RETURN);
-  Type(L"2");
-  Press(VK_RETURN);
-  Type(L"0.50");
-  Check(app.WaitText(Control::编辑框3, L"0.50"), "0.50 typed into 编辑框3");
-
-  WNDCLASSW window_class{};
-  window_class.lpfnWndProc = &OtherWindowProcedure;
-  window_class.hInstance = GetModuleHandleW(nullptr);
-  window_class.lpszClassName = L"QuvendaDriverOther";
-  RegisterClassW(&window_class);
-  HWND other = CreateWindowExW(0, window_class.lpszClassName, L"another application",
-                               WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr,
-                               nullptr, window_class.hInstance, nullptr);
-  SetForegroundWindow(other);
-  Check(WaitFor([&] { return GetForegroundWindow() == other; }), "another window is activated");
-  Check(app.WaitText(Control::编辑框3, L"0.5"), "编辑框3 is rewritten when the window is left");
-  SetForegroundWindow(app.main());
-  Check(WaitFor([&] { return GetForegroundWindow() == app.main(); }), "the calculator is active again");
-  CheckFocus(app, Control::编辑框3, "the focus comes back to 编辑框3");
-  ExpectTexts(app, L"1", L"2", L"0.5", L"", "after switching away and back");
-  DestroyWindow(other);
-  UnregisterClassW(window_class.lpszClassName, window_class.hInstance);
-  CloseWithEsc(app);
-}
-
-void Closing() {
-  Program app;
-  Press(VK_RETURN);
-  PressWith(VK_SHIFT, VK_ESCAPE);
-  Type(L"4");
-  Check(app.WaitText(Control::编辑框2, L"4"), "Shift+Esc does not close the window");
-  Check(IsWindow(app.main()) != 0, "the window is still there after Shift+Esc");
-  CloseWithEsc(app);
-}
 
 // A window of the given class that belongs to the process, if any.
 HWND FindProcessWindow(DWORD pid, const wchar_t* window_class) {
@@ -1026,52 +752,489 @@ void StartFailure() {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
 }
+// ---------------------------------------------------------------- scenario files
 
-struct Scenario {
+namespace sc = quvenda::scenario;
+
+
+std::wstring Wide(const std::u32string& text) {
+  std::wstring out;
+  for (char32_t c : text) {
+    if (c >= 0x10000) {
+      out += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<wchar_t>(c);
+    }
+  }
+  return out;
+}
+
+std::u32string FromWide(const std::wstring& wide) { return sc::FromUtf8(Narrow(wide)); }
+
+struct KeyCode {
+  WORD vk;
+  bool extended;
+};
+
+// The virtual key a key sends. With NumLock off the keypad's digit keys send
+// the navigation keys, from the keypad (not extended), as the keyboard does.
+KeyCode KeyCodeOf(const sc::Stroke& stroke) {
+  using K = sc::Key;
+  const K key = stroke.key;
+  if (key >= K::A && key <= K::Z) return {static_cast<WORD>('A' + (static_cast<int>(key) - static_cast<int>(K::A))), false};
+  if (key >= K::D0 && key <= K::D9) return {static_cast<WORD>('0' + (static_cast<int>(key) - static_cast<int>(K::D0))), false};
+  if (key >= K::Kp0 && key <= K::Kp9) {
+    const int digit = static_cast<int>(key) - static_cast<int>(K::Kp0);
+    if (stroke.numlock) return {static_cast<WORD>(VK_NUMPAD0 + digit), false};
+    constexpr WORD kNavigation[] = {VK_INSERT, VK_END, VK_DOWN, VK_NEXT, VK_LEFT,
+                                    VK_CLEAR,  VK_RIGHT, VK_HOME, VK_UP, VK_PRIOR};
+    return {kNavigation[digit], false};
+  }
+  switch (key) {
+    case K::Enter: return {VK_RETURN, false};
+    case K::KpEnter: return {VK_RETURN, true};
+    case K::Down: return {VK_DOWN, true};
+    case K::Up: return {VK_UP, true};
+    case K::Left: return {VK_LEFT, true};
+    case K::Right: return {VK_RIGHT, true};
+    case K::Home: return {VK_HOME, true};
+    case K::End: return {VK_END, true};
+    case K::Delete: return {VK_DELETE, true};
+    case K::Insert: return {VK_INSERT, true};
+    case K::Backspace: return {VK_BACK, false};
+    case K::Tab: return {VK_TAB, false};
+    case K::Esc: return {VK_ESCAPE, false};
+    case K::Space: return {VK_SPACE, false};
+    case K::F4: return {VK_F4, false};
+    case K::Minus: return {VK_OEM_MINUS, false};
+    case K::Period: return {VK_OEM_PERIOD, false};
+    case K::KpMinus: return {VK_SUBTRACT, false};
+    case K::KpPoint: return {stroke.numlock ? static_cast<WORD>(VK_DECIMAL) : static_cast<WORD>(VK_DELETE), false};
+    case K::KpSlash: return {VK_DIVIDE, true};
+    case K::KpStar: return {VK_MULTIPLY, false};
+    case K::KpPlus: return {VK_ADD, false};
+    default: return {0, false};
+  }
+}
+
+void SendCode(KeyCode code, bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = code.vk;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(code.vk, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = (down ? 0 : KEYEVENTF_KEYUP) | (code.extended ? KEYEVENTF_EXTENDEDKEY : 0);
+  SendInput(1, &input, sizeof input);
+}
+
+void Modifiers(int modifiers, bool down) {
+  const std::pair<int, WORD> all[] = {{sc::kCtrl, VK_CONTROL}, {sc::kShift, VK_SHIFT}, {sc::kAlt, VK_MENU}};
+  for (const auto& [bit, vk] : all) {
+    if (modifiers & bit) SendKey(vk, down);
+  }
+}
+
+DWORD g_app_thread = 0;
+
+// Sets the NumLock state that the program's thread translates keys with
+// (the keypad's digits type only when it is on). Pressing VK_NUMLOCK would
+// toggle a state that wine takes back from X whenever the window is
+// activated again, and that the driver's own background thread reads stale;
+// the shared key state of the attached threads says it directly.
+void SetNumLock(bool on) {
+  if (g_app_thread == 0) return;
+  const DWORD me = GetCurrentThreadId();
+  if (!AttachThreadInput(me, g_app_thread, TRUE)) return;
+  BYTE state[256]{};
+  if (GetKeyboardState(state)) {
+    state[VK_NUMLOCK] = static_cast<BYTE>(on ? (state[VK_NUMLOCK] | 1) : (state[VK_NUMLOCK] & ~1));
+    SetKeyboardState(state);
+  }
+  AttachThreadInput(me, g_app_thread, FALSE);
+}
+
+// A held key repeats as the keyboard repeats it: further key downs without
+// a key up.
+void HoldDown(const sc::Stroke& stroke, int repeats) {
+  if (sc::IsKeypad(stroke.key)) SetNumLock(stroke.numlock);
+  Modifiers(stroke.modifiers, true);
+  const KeyCode code = KeyCodeOf(stroke);
+  SendCode(code, true);
+  for (int i = 0; i < repeats; ++i) {
+    Sleep(i == 0 ? 500 : 33);
+    SendCode(code, true);
+  }
+}
+
+void Release(const sc::Stroke& stroke) {
+  SendCode(KeyCodeOf(stroke), false);
+  Modifiers(stroke.modifiers, false);
+  if (sc::IsKeypad(stroke.key)) SetNumLock(true);
+}
+
+void TypeChar(char32_t c) {
+  if (c >= 0x20 && c < 0x7F) {
+    const SHORT scan = VkKeyScanW(static_cast<wchar_t>(c));
+    const auto vk = static_cast<WORD>(scan & 0xFF);
+    if ((scan & 0x100) != 0) {
+      PressWith(VK_SHIFT, vk);
+    } else {
+      Press(vk);
+    }
+    return;
+  }
+  // Anything else as the character itself, as an input method delivers it.
+  for (wchar_t unit : Wide(std::u32string(1, c))) {
+    INPUT inputs[2]{};
+    for (int i = 0; i < 2; ++i) {
+      inputs[i].type = INPUT_KEYBOARD;
+      inputs[i].ki.wScan = unit;
+      inputs[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 1 ? KEYEVENTF_KEYUP : 0);
+    }
+    SendInput(2, inputs, sizeof inputs[0]);
+  }
+}
+
+// Where a mouse step lands, on the screen.
+POINT Target(const Program& app, const sc::Step& step) {
+  if (step.strip == sc::Strip::Neither) return app.ClientCentre(step.control);
+  HWND field = app.hwnd(step.control);
+  RECT client{};
+  GetClientRect(field, &client);
+  POINT point{(client.left + client.right) / 2,
+              step.strip == sc::Strip::Upper ? client.top - 1 : client.bottom};
+  ClientToScreen(field, &point);
+  return point;
+}
+
+// Two clicks of two steps must not make a double-click, however fast the
+// steps follow each other (or the programs of two scenarios).
+void WaitOutDoubleClick() {
+  static std::chrono::steady_clock::time_point last{};
+  const auto wait = last + std::chrono::milliseconds(GetDoubleClickTime() + 50) -
+                    std::chrono::steady_clock::now();
+  if (wait.count() > 0) {
+    Sleep(static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()) + 1);
+  }
+  last = std::chrono::steady_clock::now();
+}
+
+void MouseButton(bool down) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+}
+
+// The screen point of the title bar's close button, found by asking the
+// window what each point of its title bar is.
+std::optional<POINT> CloseButton(HWND window) {
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  for (LONG y = outer.top + 2; y < origin.y; y += 2) {
+    for (LONG x = outer.right - 2; x > outer.right - 80; x -= 2) {
+      DWORD_PTR hit = 0;
+      SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, kTimeoutMs, &hit);
+      if (hit == HTCLOSE) return POINT{x - 3, y + 3};
+    }
+  }
+  return std::nullopt;
+}
+
+struct State {
+  std::u32string texts[4];
+  std::optional<Control> focus;
+  friend bool operator==(const State&, const State&) = default;
+};
+
+constexpr Control kFields[] = {Control::编辑框1, Control::编辑框2, Control::编辑框3, Control::编辑框4};
+
+State Read(const Program& app) {
+  State state;
+  for (int i = 0; i < 4; ++i) state.texts[i] = FromWide(app.Text(kFields[i]));
+  const HWND focus = app.Focus();
+  for (const auto& settings : kControls) {
+    if (focus != nullptr && app.hwnd(settings.control) == focus) state.focus = settings.control;
+  }
+  return state;
+}
+
+std::string Describe(const State& state) {
+  std::string out;
+  for (int i = 0; i < 4; ++i) {
+    out += std::string(sc::ControlName(kFields[i])) + " " + sc::Quote(state.texts[i]) + " ";
+  }
+  return out + "focus " + std::string(state.focus ? sc::ControlName(*state.focus) : "none");
+}
+
+// After an input the program has done its work once what it shows stays the
+// same for a while: input goes through the system's queues, and there is no
+// other way to ask another process whether it is idle.
+State Settled(const Program& app) {
+  State last = Read(app);
+  auto stable_since = std::chrono::steady_clock::now();
+  const auto deadline = stable_since + std::chrono::milliseconds(4000);
+  for (;;) {
+    Sleep(30);
+    Pump();
+    const State now = Read(app);
+    const auto t = std::chrono::steady_clock::now();
+    if (!(now == last)) {
+      last = now;
+      stable_since = t;
+    } else if (t - stable_since > std::chrono::milliseconds(120) || t > deadline) {
+      return now;
+    }
+  }
+}
+
+bool g_trace = false;
+HWND g_other = nullptr;
+
+void DestroyOther() {
+  if (g_other != nullptr) {
+    DestroyWindow(g_other);
+    g_other = nullptr;
+  }
+}
+
+void Deactivate() {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = &OtherWindowProcedure;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = L"QuvendaDriverOther";
+    RegisterClassW(&window_class);
+    registered = true;
+  }
+  if (g_other == nullptr) {
+    g_other = CreateWindowExW(0, L"QuvendaDriverOther", L"another application",
+                              WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  }
+  SetForegroundWindow(g_other);
+  Check(WaitFor([] { return GetForegroundWindow() == g_other; }), "another window is activated");
+}
+
+// Runs one step; false when the scenario cannot go on.
+bool RunStep(Program& app, const sc::Step& step, bool& exited) {
+  const std::string where = "line " + std::to_string(step.line) + ": " + sc::Format(step);
+  switch (step.kind) {
+    case sc::StepKind::Type:
+      for (char32_t c : step.text) TypeChar(c);
+      break;
+    case sc::StepKind::Key:
+      HoldDown(step.stroke, 0);
+      Release(step.stroke);
+      break;
+    case sc::StepKind::Down:
+      HoldDown(step.stroke, step.repeats);
+      break;
+    case sc::StepKind::Up:
+      Release(step.stroke);
+      break;
+    case sc::StepKind::Hold:
+      HoldDown(step.stroke, step.repeats);
+      Release(step.stroke);
+      break;
+    case sc::StepKind::Click:
+      WaitOutDoubleClick();
+      ClickAt(Target(app, step));
+      break;
+    case sc::StepKind::DoubleClick: {
+      WaitOutDoubleClick();
+      const POINT point = Target(app, step);
+      ClickAt(point);
+      MouseButton(true);
+      MouseButton(false);
+      break;
+    }
+    case sc::StepKind::Press:
+      WaitOutDoubleClick();
+      g_last_click = Target(app, step);
+      MoveCursor(g_last_click);
+      MouseButton(true);
+      break;
+    case sc::StepKind::Release:
+      MouseButton(false);
+      break;
+    case sc::StepKind::Paste:
+    case sc::StepKind::Clipboard: {
+      if (!Check(SetClipboardText(Wide(step.text)), where + ": the clipboard takes the text")) return false;
+      if (step.kind == sc::StepKind::Paste) PressWith(VK_CONTROL, 'V');
+      break;
+    }
+    case sc::StepKind::Deactivate:
+      Deactivate();
+      break;
+    case sc::StepKind::Activate:
+      SetForegroundWindow(app.main());
+      Check(WaitFor([&] { return GetForegroundWindow() == app.main(); }), where + ": the calculator is active again");
+      DestroyOther();
+      break;
+    case sc::StepKind::Close:
+      switch (step.route) {
+        case sc::CloseRoute::Esc: Press(VK_ESCAPE); break;
+        case sc::CloseRoute::AltF4: PressWith(VK_MENU, VK_F4); break;
+        case sc::CloseRoute::Button: {
+          const auto button = CloseButton(app.main());
+          if (!Check(button.has_value(), where + ": the title bar has a close button")) return false;
+          ClickAt(*button);
+          break;
+        }
+        case sc::CloseRoute::SystemMenu:
+          PressWith(VK_MENU, VK_SPACE);
+          Sleep(300);
+          Press('C');
+          break;
+      }
+      exited = true;
+      break;
+    case sc::StepKind::ExpectTexts: {
+      const auto matches = [&] {
+        for (const auto& [field, text] : step.texts) {
+          if (FromWide(app.Text(field)) != text) return false;
+        }
+        return true;
+      };
+      if (!WaitFor(matches)) {
+        Check(false, where + " (shows " + Describe(Read(app)) + ")");
+      } else {
+        Check(true, where);
+      }
+      break;
+    }
+    case sc::StepKind::ExpectFocus: {
+      const bool ok = WaitFor([&] { return Read(app).focus == step.focus; });
+      Check(ok, where + (ok ? "" : " (the focus is on " + app.FocusName() + ")"));
+      break;
+    }
+    case sc::StepKind::ExpectCaret: {
+      DWORD selection = 0;
+      const bool ok = WaitFor([&] {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(app.hwnd(step.control), EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &answer);
+        selection = static_cast<DWORD>(answer);
+        return LOWORD(selection) == step.number && HIWORD(selection) == step.number;
+      });
+      Check(ok, where + (ok ? "" : " (selection " + std::to_string(LOWORD(selection)) + ".." +
+                                      std::to_string(HIWORD(selection)) + ")"));
+      break;
+    }
+    case sc::StepKind::ExpectExit: {
+      if (Check(app.Exited(kTimeoutMs), where + ": the process ends")) {
+        const DWORD code = app.ExitCode();
+        Check(static_cast<int>(code) == step.number, where + " (got " + std::to_string(static_cast<int>(code)) + ")");
+      }
+      break;
+    }
+  }
+  if (g_trace && !step.IsExpectation()) {
+    Log("step " + std::to_string(step.line) + ": " + sc::Format(step));
+    if (app.Exited(exited ? kTimeoutMs : 0)) {
+      Log("state exit " + std::to_string(static_cast<int>(app.ExitCode())));
+      return false;
+    }
+    Log("state " + Describe(Settled(app)));
+  }
+  return true;
+}
+
+void RunScenario(const sc::Scenario& scenario) {
+  g_scenario = scenario.file + ":" + std::to_string(scenario.line) + " " + scenario.title;
+  if (g_trace) Log("scenario " + scenario.title);
+  Program app;
+  g_app_thread = app.thread();
+  SetNumLock(true);
+  bool exited = false;
+  for (const sc::Step& step : scenario.steps) {
+    if (!RunStep(app, step, exited)) break;
+  }
+  DestroyOther();
+  g_app_thread = 0;
+  // Let go of whatever a scenario left pressed.
+  MouseButton(false);
+  for (int vk : {VK_SPACE, VK_RETURN, VK_CONTROL, VK_SHIFT, VK_MENU}) {
+    if (GetAsyncKeyState(vk) < 0) SendKey(static_cast<WORD>(vk), false);
+  }
+}
+
+std::string ReadFile(const std::wstring& path) {
+  std::string text;
+  FILE* file = _wfopen(path.c_str(), L"rb");
+  if (file == nullptr) return text;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  std::fclose(file);
+  return text;
+}
+
+struct CodeCheck {
   const char* name;
-  std::function<void()> run;
+  void (*run)();
 };
 
 }  // namespace
 
+// driver.exe PROGRAM LOG EXCHANGE_FOLDER FAILING_PROGRAM [--trace] SCENARIO_FILE...
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const int argc = __argc;
   wchar_t** argv = __wargv;
-  if (argc < 3) return 2;
+  if (argc < 5) return 2;
   g_program = argv[1];
   g_log = _wfopen(argv[2], L"wb");
   if (g_log == nullptr) return 2;
-  if (argc > 3) g_exchange = argv[3];
-  if (argc > 4) g_refusing = argv[4];
+  g_exchange = argv[3];
+  g_refusing = argv[4];
+  int first_file = 5;
+  if (argc > 5 && std::wstring(argv[5]) == L"--trace") {
+    g_trace = true;
+    first_file = 6;
+  }
 
-  const Scenario scenarios[] = {
-      {"window", WindowAndControls},
-      {"full pass with Enter", [] { FullPass(VK_RETURN, "Enter"); }},
-      {"full pass with Down", [] { FullPass(VK_DOWN, "Down"); }},
-      {"rate rewrite", RateRewrite},
-      {"filter", Filter},
-      {"paste", Paste},
-      {"long paste", LongPaste},
-      {"clicks into fields", ClicksIntoFields},
-      {"tab cycle", TabCycle},
-      {"buttons", Buttons},
-      {"focus memory", FocusMemory},
-      {"closing", Closing},
-      {"start-up failure", StartFailure},
-  };
-  for (const auto& scenario : scenarios) {
-    g_scenario = scenario.name;
+  const auto timed = [](const std::string& name, const std::function<void()>& run) {
+    g_scenario = name;
     const auto start = std::chrono::steady_clock::now();
     try {
-      scenario.run();
+      run();
     } catch (const BrokenRun&) {
       Log("FAIL  " + g_scenario + ": could not go on");
     }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
-    Log("time  " + g_scenario + ": " + std::to_string(ms) + " ms");
+    if (!g_trace) Log("time  " + g_scenario + ": " + std::to_string(ms) + " ms");
+  };
+
+  // What cannot be said as data: styles, places, pixels, the failing build.
+  if (!g_trace) {
+    const CodeCheck checks[] = {
+        {"window", WindowAndControls},
+        {"paint", Paint},
+        {"strips", StripsAreBorder},
+        {"start-up failure", StartFailure},
+    };
+    for (const CodeCheck& check : checks) timed(check.name, check.run);
   }
+
+  int scenarios = 0;
+  for (int i = first_file; i < argc; ++i) {
+    const std::string name = Narrow(argv[i]);
+    const sc::Parsed parsed = sc::Parse(ReadFile(argv[i]), name);
+    g_scenario = name;
+    Check(!parsed.scenarios.empty(), "the file holds scenarios");
+    for (const sc::ParseError& error : parsed.errors) Check(false, error.Describe());
+    for (const sc::Scenario& scenario : parsed.scenarios) {
+      ++scenarios;
+      timed(name + ":" + std::to_string(scenario.line) + " " + scenario.title,
+            [&] { RunScenario(scenario); });
+    }
+  }
+  Log("SCENARIOS " + std::to_string(scenarios));
   Log("RESULT " + std::to_string(g_passed) + " " + std::to_string(g_failed));
   std::fclose(g_log);
   return g_failed == 0 ? 0 : 1;

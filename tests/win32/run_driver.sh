@@ -2,22 +2,37 @@
 # Runs the test driver against quvenda.exe under wine, inside a virtual
 # desktop of 1366 x 768 on an Xvfb display of its own.
 #
-#   run_driver.sh DRIVER.exe PROGRAM.exe FAILING_PROGRAM.exe [SCREENSHOT.png]
+#   run_driver.sh DRIVER.exe PROGRAM.exe FAILING_PROGRAM.exe
+#                 [--shot SCREENSHOT.png] [--trace LOG] [SCENARIO_FILE...]
 #
-# FAILING_PROGRAM is a build of the program whose start-up fails.
+# FAILING_PROGRAM is a build of the program whose start-up fails. The
+# scenario files are those of tests/scenarios unless named.
 #
 # The driver writes its checks to a log, printed here; the exit status is the
 # driver's verdict. Screenshots are taken here, from the X server, when the
 # driver asks for one (it then checks colours and alignment by pixel); with
-# SCREENSHOT the window after a full pass, result shown, is kept as a PNG.
+# --shot the window with a result shown is kept as a PNG. With --trace the
+# driver runs only the scenario files and writes the fields and the focus
+# after every step into LOG (for scripts/differential).
 set -uo pipefail
 
 driver=$(realpath "$1")
 program=$(realpath "$2")
 failing=$(realpath "$3")
-screenshot=${4:-}
+shift 3
+screenshot=
+trace=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --shot) screenshot=$2; shift 2 ;;
+    --trace) trace=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+files=("$@")
+[ ${#files[@]} -gt 0 ] || files=("$root"/tests/scenarios/*.scn "$root"/tests/scenarios/pending/*.scn)
 
 # shellcheck source=wine_display.sh
 . "$here/wine_display.sh"
@@ -40,6 +55,8 @@ start_display "$work" run_driver || exit 1
 
 dos() { printf 'Z:%s' "${1//\//\\}"; }
 args=("$(dos "$program")" "$(dos "$work/driver.log")" "$(dos "$work")" "$(dos "$failing")")
+[ -z "$trace" ] || args+=(--trace)
+for file in "${files[@]}"; do args+=("$(dos "$(realpath "$file")")"); done
 
 # Serves the driver's screenshot requests: "width height left top".
 serve_shots() {
@@ -58,15 +75,21 @@ serve_shots() {
 serve_shots &
 shots_pid=$!
 
-timeout 170 wine explorer /desktop=quvtest,1366x768 "$driver" "${args[@]}" >"$work/wine.out" 2>&1
+limit=${QUVENDA_DRIVER_TIMEOUT:-800}
+timeout "$limit" wine explorer /desktop=quvtest,1366x768 "$driver" "${args[@]}" >"$work/wine.out" 2>&1
 status=$?
 # explorer returns before the driver has finished: wait for its log.
-for _ in $(seq 1700); do
+for _ in $(seq $((limit * 10))); do
   grep -q '^RESULT ' "$work/driver.log" 2>/dev/null && break
   sleep 0.1
 done
 
-if [ -f "$work/driver.log" ]; then cat "$work/driver.log"; fi
+if [ -n "$trace" ]; then
+  cp "$work/driver.log" "$trace" 2>/dev/null
+  grep -a '^FAIL' "$work/driver.log" 2>/dev/null
+elif [ -f "$work/driver.log" ]; then
+  cat "$work/driver.log"
+fi
 if ! grep -q '^RESULT ' "$work/driver.log" 2>/dev/null; then
   echo "run_driver: the driver did not finish (wine status $status)" >&2
   cat "$work/wine.out" >&2
@@ -75,6 +98,7 @@ fi
 if [ -n "$screenshot" ] && [ -f "$work/shot.png" ]; then
   cp "$work/shot.png" "$screenshot"
 fi
+[ -z "$trace" ] || exit 0
 read -r _ passed failed < <(grep '^RESULT ' "$work/driver.log" | tr -d '\r')
-echo "run_driver: $passed checks passed, $failed failed"
+echo "run_driver: $(grep -a '^SCENARIOS ' "$work/driver.log" | tr -dc 0-9) scenarios, $passed checks passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

@@ -1,0 +1,502 @@
+// Runs the scenario files of tests/scenarios on the real Linux program: the
+// program's own start-up (RunQuvenda) on the xcb platform of a real X server
+// (Xvfb, no window manager), keys and mouse buttons injected into the server
+// through XTEST, so that they come back to the program as the X events an
+// operator's keyboard makes. The fields and the focus are read from the
+// widgets. The Windows driver runs the very same files under wine.
+//
+//   quvenda_scenario_runner [--trace] FILE...
+//
+// Prints one line per check and ends with "RESULT <passed> <failed>"; exits
+// with 0 only when every check passed. With --trace it prints, after every
+// step, the four fields and the focus (for scripts/differential).
+//
+// What X cannot do as the operator's hardware does is said where it is done:
+// the window manager's ways of closing (Alt+F4, the close button, the
+// system menu) all end in the WM_DELETE_WINDOW message, which is sent here
+// as a window manager sends it; switching to another window is another
+// top-level window of this process taking the input focus.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "shells/qt/field.h"
+#include "shells/qt/main_window.h"
+#include "shells/qt/run.h"
+#include "tests/scenarios/scenario.h"
+
+// Xlib's macros (Bool, Status, None, KeyPress...) clash with Qt's names:
+// its headers come after all of Qt's.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+namespace sc = quvenda::scenario;
+using quvenda::Control;
+using quvenda::MainWindow;
+
+Display* g_x = nullptr;
+MainWindow* g_window = nullptr;
+std::unique_ptr<QWidget> g_other;
+bool g_trace = false;
+int g_passed = 0, g_failed = 0;
+std::string g_scenario;
+
+void Log(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+bool Check(bool ok, const std::string& what) {
+  (ok ? g_passed : g_failed)++;
+  Log((ok ? "ok    " : "FAIL  ") + g_scenario + ": " + what);
+  return ok;
+}
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool g_button_held = false;
+
+// The X server has handled every input sent so far, and the program has read
+// and handled every event that came of them. Fake input waits in the
+// server's input queue after the request that made it, so a round trip
+// alone does not show it handled: a last pointer move to a spot of its own,
+// seen back through XQueryPointer, does (the queue keeps its order). Not
+// while the button is held, where a move would drag. Then a round trip on
+// the program's own connection (events to one client arrive in order,
+// before the reply) and the program's queue emptied.
+void Settle() {
+  if (!g_button_held) {
+    static bool flip = false;
+    flip = !flip;
+    const int x = flip ? 1 : 2;
+    XTestFakeMotionEvent(g_x, DefaultScreen(g_x), x, 1, CurrentTime);
+    XSync(g_x, False);
+    for (int i = 0; i < 2000; ++i) {
+      Window root = 0, child = 0;
+      int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
+      unsigned int mask = 0;
+      XQueryPointer(g_x, DefaultRootWindow(g_x), &root, &child, &root_x, &root_y, &win_x, &win_y, &mask);
+      if (root_x == x && root_y == 1) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  } else {
+    XSync(g_x, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  QGuiApplication::sync();
+  for (int i = 0; i < 4; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+}
+
+bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  for (;;) {
+    Settle();
+    if (condition()) return true;
+    if (timer.elapsed() > ms) return false;
+    Sleep(5);
+  }
+}
+
+// ---------------------------------------------------------------- keys
+
+KeySym KeySymOf(sc::Key key) {
+  using K = sc::Key;
+  if (key >= K::A && key <= K::Z) return XK_a + static_cast<KeySym>(static_cast<int>(key) - static_cast<int>(K::A));
+  if (key >= K::D0 && key <= K::D9) return XK_0 + static_cast<KeySym>(static_cast<int>(key) - static_cast<int>(K::D0));
+  if (key >= K::Kp0 && key <= K::Kp9) return XK_KP_0 + static_cast<KeySym>(static_cast<int>(key) - static_cast<int>(K::Kp0));
+  switch (key) {
+    case K::Enter: return XK_Return;
+    case K::KpEnter: return XK_KP_Enter;
+    case K::Down: return XK_Down;
+    case K::Up: return XK_Up;
+    case K::Left: return XK_Left;
+    case K::Right: return XK_Right;
+    case K::Home: return XK_Home;
+    case K::End: return XK_End;
+    case K::Delete: return XK_Delete;
+    case K::Insert: return XK_Insert;
+    case K::Backspace: return XK_BackSpace;
+    case K::Tab: return XK_Tab;
+    case K::Esc: return XK_Escape;
+    case K::Space: return XK_space;
+    case K::F4: return XK_F4;
+    case K::Minus: return XK_minus;
+    case K::Period: return XK_period;
+    case K::KpMinus: return XK_KP_Subtract;
+    case K::KpPoint: return XK_KP_Decimal;
+    case K::KpSlash: return XK_KP_Divide;
+    case K::KpStar: return XK_KP_Multiply;
+    case K::KpPlus: return XK_KP_Add;
+    default: return NoSymbol;
+  }
+}
+
+KeyCode CodeOf(KeySym sym) { return XKeysymToKeycode(g_x, sym); }
+
+void KeyEvent(KeyCode code, bool down) { XTestFakeKeyEvent(g_x, code, down ? True : False, CurrentTime); }
+
+bool NumLockOn() {
+  XkbStateRec state{};
+  XkbGetState(g_x, XkbUseCoreKbd, &state);
+  return (state.locked_mods & XkbKeysymToModifiers(g_x, XK_Num_Lock)) != 0;
+}
+
+void SetNumLock(bool on) {
+  if (NumLockOn() == on) return;
+  const KeyCode code = CodeOf(XK_Num_Lock);
+  KeyEvent(code, true);
+  KeyEvent(code, false);
+  Settle();
+}
+
+void Modifiers(int modifiers, bool down) {
+  const std::pair<int, KeySym> all[] = {{sc::kCtrl, XK_Control_L}, {sc::kShift, XK_Shift_L}, {sc::kAlt, XK_Alt_L}};
+  for (const auto& [bit, sym] : all) {
+    if (modifiers & bit) KeyEvent(CodeOf(sym), down);
+  }
+}
+
+// A held key repeats as X repeats it: a release and a press at once, which
+// the program recognises as an auto-repeat. (The server's own repeat is put
+// off for a minute, so that only these come, as many as on Windows.)
+void HoldDown(const sc::Stroke& stroke, int repeats) {
+  if (sc::IsKeypad(stroke.key)) SetNumLock(stroke.numlock);
+  Modifiers(stroke.modifiers, true);
+  const KeyCode code = CodeOf(KeySymOf(stroke.key));
+  KeyEvent(code, true);
+  for (int i = 0; i < repeats; ++i) {
+    XFlush(g_x);
+    Sleep(i == 0 ? 500 : 33);
+    KeyEvent(code, false);
+    KeyEvent(code, true);
+  }
+}
+
+void Release(const sc::Stroke& stroke) {
+  KeyEvent(CodeOf(KeySymOf(stroke.key)), false);
+  Modifiers(stroke.modifiers, false);
+  Settle();
+  if (sc::IsKeypad(stroke.key)) SetNumLock(true);
+}
+
+// The keycode that types a character no key of the map types: a keycode the
+// map leaves empty, given that character once and kept so. (Every change of
+// the map makes the server hand all clients a new one, while key events are
+// on their way; changing it once per character keeps that out of the runs.)
+KeyCode CodeFor(KeySym sym) {
+  static std::map<KeySym, KeyCode> given;
+  if (const auto found = given.find(sym); found != given.end()) return found->second;
+  int min = 0, max = 0, per = 0;
+  XDisplayKeycodes(g_x, &min, &max);
+  KeySym* map = XGetKeyboardMapping(g_x, static_cast<KeyCode>(min), max - min + 1, &per);
+  KeyCode spare = 0;
+  for (int code = max; code >= min && spare == 0; --code) {
+    bool empty = true;
+    for (int i = 0; i < per; ++i) empty &= map[(code - min) * per + i] == NoSymbol;
+    if (empty) spare = static_cast<KeyCode>(code);
+  }
+  XFree(map);
+  KeySym syms[2] = {sym, sym};
+  XChangeKeyboardMapping(g_x, spare, 2, syms, 1);
+  Settle();
+  given[sym] = spare;
+  return spare;
+}
+
+void TypeChar(char32_t c) {
+  const KeySym sym = c < 0x100 ? static_cast<KeySym>(c) : 0x01000000 + static_cast<KeySym>(c);
+  KeyCode code = c >= 0x20 && c < 0x7F ? CodeOf(sym) : CodeFor(sym);
+  const bool shifted = XkbKeycodeToKeysym(g_x, code, 0, 0) != sym;
+  if (shifted) KeyEvent(CodeOf(XK_Shift_L), true);
+  KeyEvent(code, true);
+  KeyEvent(code, false);
+  if (shifted) KeyEvent(CodeOf(XK_Shift_L), false);
+}
+
+// ---------------------------------------------------------------- mouse
+
+QPoint Target(const sc::Step& step) {
+  QWidget* widget = g_window->Widget(step.control);
+  if (step.strip == sc::Strip::Neither) {
+    const quvenda::Field* field = g_window->FieldWidget(step.control);
+    const QPoint local = field != nullptr ? field->TextLine().center() : widget->rect().center();
+    return widget->mapToGlobal(local);
+  }
+  const QRect line = g_window->FieldWidget(step.control)->TextLine();
+  const QPoint local(line.center().x(), step.strip == sc::Strip::Upper ? line.top() - 1 : line.bottom() + 1);
+  return widget->mapToGlobal(local);
+}
+
+void MoveTo(QPoint screen) {
+  XTestFakeMotionEvent(g_x, DefaultScreen(g_x), screen.x(), screen.y(), CurrentTime);
+}
+void Button(bool down) { XTestFakeButtonEvent(g_x, 1, down ? True : False, CurrentTime); }
+
+// Two clicks of two steps must not make a double-click, however fast the
+// steps follow each other (or the programs of two scenarios).
+void WaitOutDoubleClick() {
+  static QElapsedTimer last;
+  if (last.isValid()) {
+    const qint64 wait = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50 - last.elapsed();
+    if (wait > 0) Sleep(static_cast<int>(wait));
+  }
+  last.start();
+}
+
+// What a window manager sends for Alt+F4, the close button and the system
+// menu's Close alike.
+void DeleteWindow() {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = static_cast<Window>(g_window->winId());
+  event.xclient.message_type = XInternAtom(g_x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(g_x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(g_x, event.xclient.window, False, NoEventMask, &event);
+}
+
+// ---------------------------------------------------------------- state
+
+constexpr Control kFields[] = {Control::编辑框1, Control::编辑框2, Control::编辑框3, Control::编辑框4};
+
+std::u32string TextOf(Control field) {
+  return sc::FromUtf8(g_window->FieldWidget(field)->text().toStdString());
+}
+
+std::optional<Control> Focus() { return g_window->FocusedControl(); }
+
+std::string Describe() {
+  std::string out;
+  for (Control field : kFields) {
+    out += std::string(sc::ControlName(field)) + " " + sc::Quote(TextOf(field)) + " ";
+  }
+  const auto focus = Focus();
+  return out + "focus " + std::string(focus ? sc::ControlName(*focus) : "none");
+}
+
+bool WindowGone() { return g_window == nullptr || !g_window->isVisible(); }
+
+// ---------------------------------------------------------------- steps
+
+bool RunStep(const sc::Step& step) {
+  const std::string where = "line " + std::to_string(step.line) + ": " + sc::Format(step);
+  switch (step.kind) {
+    case sc::StepKind::Type:
+      for (char32_t c : step.text) TypeChar(c);
+      break;
+    case sc::StepKind::Key:
+      HoldDown(step.stroke, 0);
+      Release(step.stroke);
+      break;
+    case sc::StepKind::Down:
+      HoldDown(step.stroke, step.repeats);
+      break;
+    case sc::StepKind::Up:
+      Release(step.stroke);
+      break;
+    case sc::StepKind::Hold:
+      HoldDown(step.stroke, step.repeats);
+      Release(step.stroke);
+      break;
+    case sc::StepKind::Click:
+    case sc::StepKind::DoubleClick:
+    case sc::StepKind::Press:
+      WaitOutDoubleClick();
+      MoveTo(Target(step));  // the server takes the move before the press
+      Button(true);
+      g_button_held = step.kind == sc::StepKind::Press;
+      if (step.kind != sc::StepKind::Press) Button(false);
+      if (step.kind == sc::StepKind::DoubleClick) {
+        Button(true);
+        Button(false);
+      }
+      break;
+    case sc::StepKind::Release:
+      Button(false);
+      g_button_held = false;
+      break;
+    case sc::StepKind::Paste:
+    case sc::StepKind::Clipboard: {
+      const std::string utf8 = sc::ToUtf8(step.text);
+      QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+      if (step.kind == sc::StepKind::Paste) {
+        const sc::Stroke paste{sc::Key::V, sc::kCtrl, true};
+        HoldDown(paste, 0);
+        Release(paste);
+      }
+      break;
+    }
+    case sc::StepKind::Deactivate:
+      if (!g_other) {
+        g_other = std::make_unique<QWidget>();
+        g_other->setWindowTitle(QStringLiteral("another application"));
+        g_other->setGeometry(10, 10, 300, 200);
+      }
+      g_other->show();
+      g_other->activateWindow();
+      Check(WaitFor([] { return g_other->isActiveWindow(); }), where + ": another window is activated");
+      break;
+    case sc::StepKind::Activate:
+      g_window->activateWindow();
+      Check(WaitFor([] { return g_window->isActiveWindow(); }), where + ": the calculator is active again");
+      g_other.reset();
+      break;
+    case sc::StepKind::Close:
+      if (step.route == sc::CloseRoute::Esc) {
+        const sc::Stroke esc{sc::Key::Esc, 0, true};
+        HoldDown(esc, 0);
+        Release(esc);
+      } else {
+        DeleteWindow();
+      }
+      WaitFor(WindowGone, 3000);
+      break;
+    case sc::StepKind::ExpectTexts: {
+      const auto matches = [&] {
+        for (const auto& [field, text] : step.texts) {
+          if (TextOf(field) != text) return false;
+        }
+        return true;
+      };
+      const bool ok = WaitFor(matches, 1000);
+      Check(ok, where + (ok ? "" : " (shows " + Describe() + ")"));
+      break;
+    }
+    case sc::StepKind::ExpectFocus: {
+      const bool ok = WaitFor([&] { return Focus() == step.focus; }, 1000);
+      Check(ok, where + (ok ? "" : " (shows " + Describe() + ")"));
+      break;
+    }
+    case sc::StepKind::ExpectCaret: {
+      const QLineEdit* field = g_window->FieldWidget(step.control);
+      const bool ok = WaitFor([&] { return field->cursorPosition() == step.number && !field->hasSelectedText(); }, 1000);
+      Check(ok, where + (ok ? "" : " (caret " + std::to_string(field->cursorPosition()) +
+                                      (field->hasSelectedText() ? ", text selected)" : ")")));
+      break;
+    }
+    case sc::StepKind::ExpectExit:
+      break;  // once the event loop has ended
+  }
+  Settle();
+  if (g_trace && !step.IsExpectation()) {
+    Log("step " + std::to_string(step.line) + ": " + sc::Format(step));
+    if (WindowGone()) return false;
+    Log("state " + Describe());
+  }
+  return !WindowGone();
+}
+
+std::unique_ptr<MainWindow> Build() {
+  auto window = std::make_unique<MainWindow>();
+  g_window = window.get();
+  return window;
+}
+
+void RunScenario(const sc::Scenario& scenario) {
+  g_scenario = scenario.file + ":" + std::to_string(scenario.line) + " " + scenario.title;
+  if (g_trace) Log("scenario " + scenario.title);
+  SetNumLock(true);
+  std::size_t next = 0;
+  bool started = false;
+  bool closed_by_step = false;
+  QTimer::singleShot(0, [&] {
+    g_window->activateWindow();
+    started = Check(WaitFor([] { return g_window->isActiveWindow() && Focus() == Control::编辑框1; }, 10000),
+                    "the focus is in 编辑框1 after start-up");
+    if (started) {
+      for (; next < scenario.steps.size(); ++next) {
+        if (scenario.steps[next].kind == sc::StepKind::ExpectExit) break;
+        if (!RunStep(scenario.steps[next])) {
+          closed_by_step = true;
+          ++next;
+          break;
+        }
+      }
+    }
+    g_other.reset();
+    // Let go of whatever a scenario left pressed, then end the program.
+    Button(false);
+    g_button_held = false;
+    for (KeySym sym : {KeySym{XK_space}, KeySym{XK_Return}, KeySym{XK_Control_L}, KeySym{XK_Shift_L}, KeySym{XK_Alt_L}}) {
+      KeyEvent(CodeOf(sym), false);
+    }
+    Settle();
+    if (!WindowGone()) g_window->close();
+  });
+  const int code = quvenda::RunQuvenda(*qApp, &Build);
+  g_window = nullptr;
+  if (!started) return;
+  if (g_trace && closed_by_step) Log("state exit " + std::to_string(code));
+  for (; next < scenario.steps.size(); ++next) {
+    const sc::Step& step = scenario.steps[next];
+    const std::string where = "line " + std::to_string(step.line) + ": " + sc::Format(step);
+    if (step.kind == sc::StepKind::ExpectExit) {
+      Check(code == step.number, where + " (got " + std::to_string(code) + ")");
+    } else {
+      Check(false, where + ": the window is gone");
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  int first = 1;
+  if (argc > 1 && std::string(argv[1]) == "--trace") {
+    g_trace = true;
+    first = 2;
+  }
+  g_x = XOpenDisplay(nullptr);
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (g_x == nullptr || !XTestQueryExtension(g_x, &event_base, &error_base, &major, &minor)) {
+    std::fprintf(stderr, "scenario_runner: an X display with XTEST is needed\n");
+    return 2;
+  }
+  XkbSetAutoRepeatRate(g_x, XkbUseCoreKbd, 60000, 1000);
+
+  int scenarios = 0;
+  for (int i = first; i < argc; ++i) {
+    std::ifstream in(argv[i], std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const sc::Parsed parsed = sc::Parse(text.str(), argv[i]);
+    g_scenario = argv[i];
+    Check(!parsed.scenarios.empty(), "the file holds scenarios");
+    for (const sc::ParseError& error : parsed.errors) Check(false, error.Describe());
+    for (const sc::Scenario& scenario : parsed.scenarios) {
+      ++scenarios;
+      RunScenario(scenario);
+    }
+  }
+  Log("SCENARIOS " + std::to_string(scenarios));
+  Log("RESULT " + std::to_string(g_passed) + " " + std::to_string(g_failed));
+  XCloseDisplay(g_x);
+  return g_failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,125 @@
+#pragma once
+// Scenarios as data: what an operator does to the program and what must then
+// be seen, read from the plain-text files of this folder (README.md has the
+// grammar). The Windows driver and the Linux runner both execute the very
+// same files; only the standard library is used, so that MinGW and g++ build
+// this alike.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/controls.h"
+
+namespace quvenda::scenario {
+
+// The keys a step can name. Each runner maps them to its platform's own key
+// (a virtual-key code, an X keysym).
+enum class Key : int {
+  Enter, KpEnter, Down, Up, Left, Right, Home, End, Delete, Insert, Backspace, Tab, Esc, Space,
+  F4, Minus, Period,
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  D0, D1, D2, D3, D4, D5, D6, D7, D8, D9,
+  Kp0, Kp1, Kp2, Kp3, Kp4, Kp5, Kp6, Kp7, Kp8, Kp9,
+  KpMinus, KpPoint, KpSlash, KpStar, KpPlus,
+};
+std::string_view KeyName(Key key);
+std::optional<Key> KeyFromName(std::string_view name);
+bool IsKeypad(Key key);
+
+inline constexpr int kCtrl = 1, kShift = 2, kAlt = 4;  // as the modifier state counts them
+
+struct Stroke {
+  Key key = Key::Enter;
+  int modifiers = 0;  // kCtrl | kShift | kAlt
+  bool numlock = true;  // the NumLock state the key is pressed with
+  friend bool operator==(const Stroke&, const Stroke&) = default;
+};
+
+// Where a mouse step lands: a control's middle (a field's text line), or the
+// strip of a field's border just above or just below its text line.
+enum class Strip : int { Neither, Upper, Lower };
+
+enum class CloseRoute : int { Esc, AltF4, Button, SystemMenu };
+
+enum class StepKind : int {
+  Type,  // text: each character typed as a key press
+  Key,  // stroke: pressed and released
+  Down,  // stroke, repeats: pressed and held, auto-repeated `repeats` times
+  Up,  // stroke: released
+  Hold,  // stroke, repeats: pressed, auto-repeated `repeats` times, released
+  Click,  // control, strip
+  DoubleClick,  // control, strip
+  Press,  // control, strip: the left button pressed there and held
+  Release,  // the left button released where the pointer is
+  Paste,  // text: put on the clipboard, then Ctrl+V
+  Clipboard,  // text: put on the clipboard, nothing pressed
+  Deactivate,  // another window becomes the active one
+  Activate,  // the program's window becomes active again
+  Close,  // route
+  ExpectTexts,  // texts
+  ExpectFocus,  // focus (nothing: no control of the window has it)
+  ExpectCaret,  // control, number: caret there with nothing selected
+  ExpectExit,  // number: the process ended with this code
+};
+
+struct Step {
+  StepKind kind = StepKind::Type;
+  int line = 0;
+  std::u32string text;
+  Stroke stroke;
+  int repeats = 0;
+  int hold_ms = 0;  // as written, for printing
+  Control control = Control::编辑框1;
+  Strip strip = Strip::Neither;  // on a strip of a field's border
+  CloseRoute route = CloseRoute::Esc;
+  std::vector<std::pair<Control, std::u32string>> texts;
+  std::optional<Control> focus;
+  int number = 0;
+  bool IsExpectation() const { return kind >= StepKind::ExpectTexts; }
+};
+
+struct Scenario {
+  std::string title;
+  std::string file;
+  int line = 0;
+  std::vector<Step> steps;
+};
+
+struct ParseError {
+  std::string file;
+  int line = 0;
+  std::string message;
+  std::string Describe() const;  // file:line: message
+};
+
+struct Parsed {
+  std::vector<Scenario> scenarios;
+  std::vector<ParseError> errors;
+};
+
+// Reads one file's text (UTF-8). Every malformed line is reported; the
+// scenarios that parsed are kept.
+Parsed Parse(std::string_view text, std::string_view file);
+
+// Auto-repeats in a hold of `ms`: the first after 500 ms, then one every
+// 33 ms, the keyboard's default delay and rate on Windows.
+int RepeatsFor(int ms);
+
+// A step written back as a line of the format (without indentation); parsing
+// the line gives the step again.
+std::string Format(const Step& step);
+
+// A text as the format writes it: quoted, escaped, long runs of one
+// character as "c"*N.
+std::string Quote(std::u32string_view text);
+
+std::string_view ControlName(Control control);
+std::optional<Control> ControlFromName(std::string_view name);
+
+std::u32string FromUtf8(std::string_view utf8);  // invalid bytes become U+FFFD
+std::string ToUtf8(std::u32string_view text);
+
+}  // namespace quvenda::scenario
