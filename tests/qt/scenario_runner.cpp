@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QThread>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -41,6 +42,10 @@
 #include "shells/qt/main_window.h"
 #include "shells/qt/run.h"
 #include "tests/scenarios/scenario.h"
+
+namespace {
+constexpr QEvent::Type kKeyPress = QEvent::KeyPress;  // before Xlib's macro of that name
+}  // namespace
 
 // Xlib's macros (Bool, Status, None, KeyPress...) clash with Qt's names:
 // its headers come after all of Qt's.
@@ -181,19 +186,54 @@ void Modifiers(int modifiers, bool down) {
   }
 }
 
-// A held key repeats as X repeats it: a release and a press at once, which
-// the program recognises as an auto-repeat. (The server's own repeat is put
-// off for a minute, so that only these come, as many as on Windows.)
+// A held key repeats as the X server repeats it for this program, which asks
+// for detectable auto-repeat: the same press again and again, marked as a
+// repeat, with no release between. XTEST cannot make those (the server drops
+// a fake press of a key that is already down, and its own repeat comes at
+// times of its own, not a count of the scenario's), so the runner hands the
+// program the press it last had from the server once more per repeat,
+// marked as a repeat, through the application's event path to the focused
+// widget, where the server's repeat would go.
+class LastPress final : public QObject {
+ public:
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (event->type() == kKeyPress && receiver->isWidgetType()) {
+      const auto* key = static_cast<const QKeyEvent*>(event);
+      if (!key->isAutoRepeat()) {
+        press_.emplace(kKeyPress, key->key(), key->modifiers(), key->nativeScanCode(),
+                       key->nativeVirtualKey(), key->nativeModifiers(), key->text(), true);
+      }
+    }
+    return false;
+  }
+  void Repeat() {
+    if (!press_) return;
+    QWidget* target = QApplication::focusWidget();
+    if (target == nullptr) target = QApplication::activeWindow();
+    if (target == nullptr) return;
+    QKeyEvent repeat(press_->type(), press_->key(), press_->modifiers(), press_->nativeScanCode(),
+                     press_->nativeVirtualKey(), press_->nativeModifiers(), press_->text(), true);
+    QApplication::sendEvent(target, &repeat);
+  }
+  void Forget() { press_.reset(); }
+
+ private:
+  std::optional<QKeyEvent> press_;
+};
+LastPress* g_last_press = nullptr;
+
 void HoldDown(const sc::Stroke& stroke, int repeats) {
   if (sc::IsKeypad(stroke.key)) SetNumLock(stroke.numlock);
   Modifiers(stroke.modifiers, true);
   const KeyCode code = CodeOf(KeySymOf(stroke.key));
+  g_last_press->Forget();
   KeyEvent(code, true);
+  if (repeats > 0) Settle();  // the press itself handled, and so known
   for (int i = 0; i < repeats; ++i) {
-    XFlush(g_x);
     Sleep(i == 0 ? 500 : 33);
-    KeyEvent(code, false);
-    KeyEvent(code, true);
+    g_last_press->Repeat();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
 }
 
@@ -426,6 +466,10 @@ void RunScenario(const sc::Scenario& scenario) {
   bool started = false;
   bool closed_by_step = false;
   QTimer::singleShot(0, [&] {
+    // Installed after the program's own filter, so it sees every press first.
+    LastPress last_press;
+    g_last_press = &last_press;
+    qApp->installEventFilter(&last_press);
     g_window->activateWindow();
     started = Check(WaitFor([] { return g_window->isActiveWindow() && Focus() == Control::编辑框1; }, 10000),
                     "the focus is in 编辑框1 after start-up");
@@ -447,6 +491,8 @@ void RunScenario(const sc::Scenario& scenario) {
       KeyEvent(CodeOf(sym), false);
     }
     Settle();
+    qApp->removeEventFilter(&last_press);
+    g_last_press = nullptr;
     if (!WindowGone()) g_window->close();
   });
   const int code = quvenda::RunQuvenda(*qApp, &Build);
@@ -479,6 +525,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "scenario_runner: an X display with XTEST is needed\n");
     return 2;
   }
+  // The server's own repeat would come at times of its own: off for a minute,
+  // so that only the runner's come (see HoldDown).
   XkbSetAutoRepeatRate(g_x, XkbUseCoreKbd, 60000, 1000);
 
   int scenarios = 0;

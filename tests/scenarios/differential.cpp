@@ -1,8 +1,8 @@
 // The two halves of scripts/differential that need the scenario format:
 //
-//   quvenda_differential generate N SEED [FIRST [pending]] > sequences.scn
+//   quvenda_differential generate N SEED [FIRST] > sequences.scn
 //     N random step sequences (from number FIRST on), the same for the same
-//     SEED anywhere; `pending` adds the inputs of faults being mended.
+//     SEED anywhere.
 //   quvenda_differential compare SEQUENCES LINUX_TRACE WINDOWS_TRACE OUT_DIR
 //     Compares the fields and the focus after every step; for each sequence
 //     where they part, prints both states and writes OUT_DIR/<title>.scn, a
@@ -57,10 +57,6 @@ std::string Digits(Random& random) {
 
 // One step, weighted towards the work flow: digits, Enter through the
 // fields, calculate; with odd pastes, long holds, clicks and Tab rounds.
-// Inputs on which the Linux program still has a fault being mended elsewhere
-// (Space held on a button): left out unless asked for, so that a divergence
-// stands for something new.
-bool g_pending = false;
 
 std::vector<std::string> RandomSteps(Random& random) {
   const int roll = random.Below(100);
@@ -97,7 +93,7 @@ std::vector<std::string> RandomSteps(Random& random) {
   if (roll < 89) {
     return {random.Pick({"hold Enter 600ms", "hold Enter 1200ms", "hold 7 700ms", "hold Backspace 800ms",
                          "hold Tab 700ms", "hold Down 600ms",
-                         g_pending ? "hold Space 900ms" : "hold Space 300ms"})};
+                         "hold Space 900ms", "hold Space 300ms"})};
   }
   if (roll < 92) return {"deactivate", "activate"};
   if (roll < 96) return {std::string("type ") + random.Pick({"\"费\"", "\"１\"", "\"é\"", "\"a\""})};
@@ -205,10 +201,6 @@ int Compare(const std::string& sequences, const std::string& linux_path,
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "generate" && argc == 6 && std::string(argv[5]) == "pending") {
-    g_pending = true;
-    argc = 5;
-  }
   if (command == "generate" && (argc == 4 || argc == 5)) {
     const int first = argc == 5 ? std::stoi(argv[4]) : 0;
     std::fputs(Generate(std::stoi(argv[2]), std::stoull(argv[3]), first).c_str(), stdout);

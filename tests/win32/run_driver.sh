@@ -32,7 +32,7 @@ done
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 files=("$@")
-[ ${#files[@]} -gt 0 ] || files=("$root"/tests/scenarios/*.scn "$root"/tests/scenarios/pending/*.scn)
+[ ${#files[@]} -gt 0 ] || files=("$root"/tests/scenarios/*.scn)
 
 # shellcheck source=wine_display.sh
 . "$here/wine_display.sh"
