@@ -87,6 +87,12 @@ TEST_F(PasteTest, APastedTextEndsAtItsFirstNulInEveryFieldByEveryRoute) {
   for (const Control field : {C::编辑框1, C::编辑框2, C::编辑框3, C::编辑框4}) {
     for (const Route route : kRoutes) {
       for (const PasteCase& c : kPasteCases) {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+        // Qt 5's offscreen platform leaves the window inactive when a menu
+        // closes, and the rate rewrites itself on that as on any deactivation
+        // before the check can see the paste; the X11 platform does not.
+        if (route == Route::ContextMenu && SettingsOf(field).input_mode == InputMode::DoubleNumber) continue;
+#endif
         SCOPED_TRACE(std::string(SettingsOf(field).role) + ", " + Name(route) + ", " + c.what);
         Window().GiveFocus(field);
         Window().WriteContent(field, c.before);

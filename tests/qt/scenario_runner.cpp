@@ -40,6 +40,7 @@
 
 #include "shells/qt/field.h"
 #include "shells/qt/main_window.h"
+#include "shells/qt/qt_compat.h"
 #include "shells/qt/run.h"
 #include "tests/scenarios/scenario.h"
 
@@ -384,7 +385,7 @@ bool RunStep(const sc::Step& step) {
     case sc::StepKind::Paste:
     case sc::StepKind::Clipboard: {
       const std::string utf8 = sc::ToUtf8(step.text);
-      QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+      QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8.data(), static_cast<quvenda::TextSize>(utf8.size())));
       if (step.kind == sc::StepKind::Paste) {
         const sc::Stroke paste{sc::Key::V, sc::kCtrl, true};
         HoldDown(paste, 0);
