@@ -53,8 +53,9 @@ release_wine() {
 helper=$root/build/release-tests/start_and_close.exe
 build_helper() {
   mkdir -p "$(dirname "$helper")"
-  if [ ! -f "$helper" ] || [ "$here/start_and_close.cpp" -nt "$helper" ]; then
-    x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror -municode -static \
+  if [ ! -f "$helper" ] || [ "$here/start_and_close.cpp" -nt "$helper" ] ||
+    [ "$root/tests/win32/client.h" -nt "$helper" ]; then
+    x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror -municode -static -I"$root" \
       -o "$helper" "$here/start_and_close.cpp"
   fi
 }

@@ -10,9 +10,6 @@
 // Writes one line per check to LOG and ends with "RESULT <passed> <failed>";
 // exits with 0 only when every check passed.
 
-// _wfopen is fine here: MSVC's advice to use _wfopen_s is not needed.
-#define _CRT_SECURE_NO_WARNINGS
-
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -20,6 +17,7 @@
 #include "app/controls.h"
 #include "shells/win32/control_id.h"
 #include "shells/win32/win.h"
+#include "tests/win32/client.h"
 
 #include <shellapi.h>
 
@@ -35,57 +33,15 @@ using quvenda::ControlKind;
 using quvenda::kControls;
 using quvenda::SettingsOf;
 using quvenda::win32::ControlId;
+using namespace quvenda::test_client;
 
 constexpr DWORD kTimeoutMs = 10000;
 
-FILE* g_log = nullptr;
-int g_passed = 0;
-int g_failed = 0;
+CheckLog g_log;
 
-std::string Narrow(const std::wstring& wide) {
-  std::string out;
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()),
-                                    nullptr, 0, nullptr, nullptr);
-  if (n > 0) {
-    out.resize(static_cast<std::size_t>(n));
-    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()), out.data(), n,
-                        nullptr, nullptr);
-  }
-  return out;
-}
-
-void Log(const std::string& line) {
-  std::fprintf(g_log, "%s\n", line.c_str());
-  std::fflush(g_log);
-}
-
-bool Check(bool ok, const std::string& what) {
-  (ok ? g_passed : g_failed) += 1;
-  Log((ok ? "ok    " : "FAIL  ") + what);
-  return ok;
-}
-
-bool CheckText(const std::wstring& actual, const std::wstring& expected, const std::string& what) {
-  return Check(actual == expected,
-               what + " (expected \"" + Narrow(expected) + "\", got \"" + Narrow(actual) + "\")");
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD timeout_ms = kTimeoutMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (condition()) return true;
-    if (GetTickCount() - start > timeout_ms) return false;
-    Sleep(10);
-  }
-}
-
-std::wstring WindowText(HWND hwnd) {
-  wchar_t buffer[256]{};
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(hwnd, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer),
-                      SMTO_ABORTIFHUNG, kTimeoutMs, &copied);
-  return std::wstring(buffer, copied < std::size(buffer) ? copied : 0);
+bool Check(bool ok, const std::string& what) { return g_log.Check(ok, what); }
+bool CheckText(std::wstring_view actual, std::wstring_view expected, const std::string& what) {
+  return g_log.CheckText(actual, expected, what);
 }
 
 // What an accessibility client reads from a window's client object.
@@ -135,7 +91,7 @@ void Describe(const std::string& who, const Exposed& e) {
   char line[200];
   std::snprintf(line, sizeof line, "read  %s: name \"%s\", role %ld, value \"%s\", state 0x%lx",
                 who.c_str(), Narrow(e.name).c_str(), e.role, Narrow(e.value).c_str(), e.state);
-  Log(line);
+  g_log.Line(line);
 }
 
 void TypeText(const std::wstring& text) {
@@ -151,17 +107,6 @@ void TypeText(const std::wstring& text) {
   }
 }
 
-void PressKey(WORD vk) {
-  INPUT keys[2]{};
-  for (INPUT& key : keys) {
-    key.type = INPUT_KEYBOARD;
-    key.ki.wVk = vk;
-    key.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-  }
-  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, keys, sizeof keys[0]);
-}
-
 // The label whose caption names the field, as the window shows it.
 HWND CaptionLabel(HWND main, Control field) {
   for (const auto& row : kControls) {
@@ -171,37 +116,17 @@ HWND CaptionLabel(HWND main, Control field) {
 }
 
 void Run(const std::wstring& program) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  std::wstring command = L"\"" + program + L"\"";
-  if (!Check(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            nullptr, &startup, &process) != 0,
-             "the program starts")) {
-    return;
-  }
+  Process process(program);
+  if (!Check(process.started(), "the program starts")) return;
   HWND main = nullptr;
-  const bool shown = WaitFor([&] {
-    HWND window = nullptr;
-    while ((window = FindWindowExW(nullptr, window, nullptr, L"Quvenda1.01")) != nullptr) {
-      DWORD pid = 0;
-      GetWindowThreadProcessId(window, &pid);
-      if (pid == process.dwProcessId && IsWindowVisible(window)) {
-        main = window;
-        return true;
-      }
-    }
-    return false;
-  });
+  const bool shown = WaitFor(
+      [&] { return (main = FindProcessWindow(process.id(), L"Quvenda1.01")) != nullptr; },
+      kTimeoutMs);
   const DWORD thread = main != nullptr ? GetWindowThreadProcessId(main, nullptr) : 0;
-  auto focus = [thread] {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
-  };
+  auto focus = [thread] { return FocusOf(thread); };
   HWND first = main != nullptr ? GetDlgItem(main, ControlId(Control::编辑框1)) : nullptr;
   if (Check(shown, "a window titled Quvenda1.01 appears") &&
-      Check(WaitFor([&] { return focus() == first; }), "the focus is in 编辑框1")) {
+      Check(WaitFor([&] { return focus() == first; }, kTimeoutMs), "the focus is in 编辑框1")) {
     // Every field: named after its caption, the standard role, value = text.
     for (const auto& row : kControls) {
       if (row.kind != ControlKind::编辑框) continue;
@@ -228,7 +153,7 @@ void Run(const std::wstring& program) {
     // The value follows the text: typed by the operator, and written by
     // another program with WM_SETTEXT.
     TypeText(L"12a3");
-    const bool typed = WaitFor([&] { return WindowText(first) == L"123"; });
+    const bool typed = WaitFor([&] { return WindowText(first) == L"123"; }, kTimeoutMs);
     Check(typed, "typing 12a3 into 编辑框1 leaves 123 (the filter still works)");
     const Exposed after_typing = Read(first);
     Describe("field top-up amount after typing", after_typing);
@@ -262,13 +187,8 @@ void Run(const std::wstring& program) {
     // Esc closes the program, which exits with 0.
     PressKey(VK_ESCAPE);
   }
-  const bool exited = WaitForSingleObject(process.hProcess, kTimeoutMs) == WAIT_OBJECT_0;
-  DWORD code = 1;
-  if (exited) GetExitCodeProcess(process.hProcess, &code);
-  Check(exited && code == 0, "Esc closes the program with exit code 0");
-  if (!exited) TerminateProcess(process.hProcess, 99);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  const bool exited = process.Ended(kTimeoutMs);
+  Check(exited && process.ExitCode() == 0, "Esc closes the program with exit code 0");
 }
 
 }  // namespace
@@ -277,13 +197,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int count = 0;
   wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
   if (args == nullptr || count < 3) return 2;
-  g_log = _wfopen(args[2], L"w");
-  if (g_log == nullptr) return 2;
+  if (!g_log.Open(args[2])) return 2;
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   Run(args[1]);
   CoUninitialize();
-  Log("RESULT " + std::to_string(g_passed) + " " + std::to_string(g_failed));
-  std::fclose(g_log);
   LocalFree(args);
-  return g_failed == 0 && g_passed > 0 ? 0 : 1;
+  return g_log.Finish();
 }

@@ -27,6 +27,7 @@
 #include "shells/win32/text.h"
 #include "shells/win32/win.h"
 #include "tests/scenarios/scenario.h"
+#include "tests/win32/client.h"
 #include "tests/win32/default_font.h"
 
 namespace {
@@ -37,48 +38,28 @@ using quvenda::kControls;
 using quvenda::SettingsOf;
 using quvenda::win32::ControlId;
 using quvenda::win32::WideFromUtf8;
+using namespace quvenda::test_client;
 
 constexpr DWORD kTimeoutMs = 5000;
 
-FILE* g_log = nullptr;
-int g_passed = 0;
-int g_failed = 0;
+CheckLog g_log;
 std::string g_scenario;
 
-std::string Narrow(const std::wstring& wide) {
-  std::string out;
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()),
-                                    nullptr, 0, nullptr, nullptr);
-  if (n > 0) {
-    out.resize(static_cast<std::size_t>(n));
-    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()), out.data(), n,
-                        nullptr, nullptr);
-  }
-  return out;
-}
-
-void Log(const std::string& line) {
-  std::fprintf(g_log, "%s\n", line.c_str());
-  std::fflush(g_log);
-}
+void Log(const std::string& line) { g_log.Line(line); }
 
 POINT g_last_click{-1, -1};
 
+// Each check names the scenario; a failed one says where the pointer and the
+// foreground were.
 bool Check(bool ok, const std::string& what) {
-  if (ok) {
-    ++g_passed;
-    Log("ok    " + g_scenario + ": " + what);
-  } else {
-    ++g_failed;
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    char where[160];
-    std::snprintf(where, sizeof where, " [cursor %ld,%ld; last click %ld,%ld; foreground %p]",
-                  cursor.x, cursor.y, g_last_click.x, g_last_click.y,
-                  static_cast<void*>(GetForegroundWindow()));
-    Log("FAIL  " + g_scenario + ": " + what + where);
-  }
-  return ok;
+  if (ok) return g_log.Check(true, g_scenario + ": " + what);
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  char where[160];
+  std::snprintf(where, sizeof where, " [cursor %ld,%ld; last click %ld,%ld; foreground %p]",
+                cursor.x, cursor.y, g_last_click.x, g_last_click.y,
+                static_cast<void*>(GetForegroundWindow()));
+  return g_log.Check(false, g_scenario + ": " + what + where);
 }
 
 bool CheckText(const std::wstring& actual, const std::wstring& expected, const std::string& what) {
@@ -86,52 +67,11 @@ bool CheckText(const std::wstring& actual, const std::wstring& expected, const s
                                        Narrow(actual) + "\")");
 }
 
-// Keeps the driver's own windows alive while it waits.
-void Pump() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
-
-bool WaitFor(const std::function<bool()>& condition, DWORD timeout_ms = kTimeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    Pump();
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    Sleep(5);
-  }
-}
-
 // ---------------------------------------------------------------- input
-
-void SendKey(WORD vk, bool down) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = vk;
-  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  switch (vk) {
-    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
-    case VK_HOME: case VK_END: case VK_INSERT: case VK_DELETE:
-      input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
-      break;
-    default:
-      break;
-  }
-  SendInput(1, &input, sizeof input);
-}
-
-void Press(WORD vk) {
-  SendKey(vk, true);
-  SendKey(vk, false);
-}
 
 void PressWith(WORD modifier, WORD vk) {
   SendKey(modifier, true);
-  Press(vk);
+  PressKey(vk);
   SendKey(modifier, false);
 }
 
@@ -142,7 +82,7 @@ void Type(const std::wstring& text) {
     if ((scan & 0x100) != 0) {
       PressWith(VK_SHIFT, vk);
     } else {
-      Press(vk);
+      PressKey(vk);
     }
   }
 }
@@ -169,7 +109,7 @@ void MoveCursor(POINT screen) {
     SendInput(1, &move, sizeof move);
     if (WaitFor([&] { return CursorAt(screen); }, 500)) {
       Sleep(40);
-      Pump();
+      PumpMessages();
       if (CursorAt(screen)) return;
     }
   }
@@ -212,28 +152,14 @@ struct BrokenRun {};  // thrown when the program cannot be driven any further
 
 class Program {
  public:
-  Program() {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    std::wstring command = L"\"" + g_program + L"\"";
-    if (!CreateProcessW(g_program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process_)) {
-      Check(false, "the program starts");
-      throw BrokenRun{};
-    }
+  Program() : process_(g_program) {
+    if (!Check(process_.started(), "the program starts")) throw BrokenRun{};
     const bool found = WaitFor([this] {
-      HWND window = nullptr;
-      while ((window = FindWindowExW(nullptr, window, nullptr, kTitle.c_str())) != nullptr) {
-        DWORD pid = 0;
-        thread_ = GetWindowThreadProcessId(window, &pid);
-        if (pid == process_.dwProcessId && IsWindowVisible(window)) {
-          main_ = window;
-          return true;
-        }
-      }
-      return false;
+      main_ = FindProcessWindow(process_.id(), kTitle.c_str());
+      return main_ != nullptr;
     }, 10000);
     if (!Check(found, "a window titled Quvenda1.01 appears")) throw BrokenRun{};
+    thread_ = GetWindowThreadProcessId(main_, nullptr);
     for (const auto& settings : kControls) {
       controls_[static_cast<std::size_t>(settings.control)] =
           GetDlgItem(main_, ControlId(settings.control));
@@ -244,16 +170,13 @@ class Program {
     }
   }
 
+  // Closed the normal way if the scenario left it open; ended by force only
+  // when that does not work.
   ~Program() {
-    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+    if (!process_.Ended(0)) {
       PostMessageW(main_, WM_CLOSE, 0, 0);
-      if (WaitForSingleObject(process_.hProcess, kTimeoutMs) == WAIT_TIMEOUT) {
-        TerminateProcess(process_.hProcess, 99);
-        WaitForSingleObject(process_.hProcess, kTimeoutMs);
-      }
+      process_.Ended(kTimeoutMs);
     }
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
   }
 
   Program(const Program&) = delete;
@@ -263,25 +186,9 @@ class Program {
   DWORD thread() const { return thread_; }
   HWND hwnd(Control control) const { return controls_[static_cast<std::size_t>(control)]; }
 
-  HWND Focus() const {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(thread_, &info)) return nullptr;
-    return info.hwndFocus;
-  }
+  HWND Focus() const { return FocusOf(thread_); }
 
-  std::wstring Text(Control control) const {
-    DWORD_PTR length = 0;
-    SendMessageTimeoutW(hwnd(control), WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs,
-                        &length);
-    std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutW(hwnd(control), WM_GETTEXT, buffer.size(),
-                        reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG, kTimeoutMs,
-                        &copied);
-    buffer.resize(std::min<std::size_t>(copied, length));
-    return buffer;
-  }
+  std::wstring Text(Control control) const { return WindowText(hwnd(control)); }
 
   bool WaitFocus(Control control, DWORD timeout_ms = kTimeoutMs) const {
     return WaitFor([&] { return Focus() == hwnd(control); }, timeout_ms);
@@ -308,17 +215,11 @@ class Program {
     return focus == main_ ? "the main window" : "something else";
   }
 
-  bool Exited(DWORD timeout_ms) const {
-    return WaitForSingleObject(process_.hProcess, timeout_ms) == WAIT_OBJECT_0;
-  }
-  DWORD ExitCode() const {
-    DWORD code = 12345;
-    GetExitCodeProcess(process_.hProcess, &code);
-    return code;
-  }
+  bool Exited(DWORD timeout_ms) const { return process_.Ended(timeout_ms); }
+  DWORD ExitCode() const { return process_.ExitCode(); }
 
  private:
-  PROCESS_INFORMATION process_{};
+  Process process_;
   HWND main_ = nullptr;
   DWORD thread_ = 0;
   HWND controls_[kControlCount]{};
@@ -326,7 +227,7 @@ class Program {
 
 // Esc closes the window; the process ends with code 0.
 void CloseWithEsc(Program& app) {
-  Press(VK_ESCAPE);
+  PressKey(VK_ESCAPE);
   if (Check(app.Exited(kTimeoutMs), "Esc ends the process")) {
     Check(app.ExitCode() == 0, "exit code 0 after Esc (got " + std::to_string(app.ExitCode()) + ")");
   }
@@ -575,12 +476,12 @@ void Paint() {
   if (g_exchange.empty()) return;
   Program app;
   Type(L"100");
-  Press(VK_RETURN);
+  PressKey(VK_RETURN);
   Type(L"100");
-  Press(VK_RETURN);
+  PressKey(VK_RETURN);
   Type(L"1");
-  Press(VK_RETURN);
-  Press(VK_RETURN);
+  PressKey(VK_RETURN);
+  PressKey(VK_RETURN);
   if (!Check(app.WaitText(Control::编辑框4, L"0.5"), "0.5 is shown")) return;
   // Let the last paint reach the screen.
   Sleep(300);
@@ -683,39 +584,26 @@ LRESULT CALLBACK OtherWindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LP
 }
 
 
-// A window of the given class that belongs to the process, if any.
-HWND FindProcessWindow(DWORD pid, const wchar_t* window_class) {
-  HWND window = nullptr;
-  while ((window = FindWindowExW(nullptr, window, window_class, nullptr)) != nullptr) {
-    DWORD owner_pid = 0;
-    GetWindowThreadProcessId(window, &owner_pid);
-    if (owner_pid == pid) return window;
-  }
-  return nullptr;
-}
-
 std::wstring g_refusing;
 
 // A build whose creation of 清除按钮 fails: an error box with no owner, no
 // window of the program left, exit code -1 once the box is dismissed.
 void StartFailure() {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  std::wstring command = L"\"" + g_refusing + L"\"";
-  if (!Check(CreateProcessW(g_refusing.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
-                            nullptr, nullptr, &startup, &process) != 0,
-             "the failing build starts")) {
-    return;
-  }
+  Process process(g_refusing);
+  if (!Check(process.started(), "the failing build starts")) return;
+  // Any window of the process, shown or not, owned or not: the checks say
+  // which it is.
+  const auto any_of_class = [&](const wchar_t* window_class) {
+    return FindProcessWindow(process.id(), nullptr, window_class, WindowFilter::kAny);
+  };
   HWND box = nullptr;
   const bool shown = WaitFor([&] {
-    box = FindProcessWindow(process.dwProcessId, L"#32770");
+    box = any_of_class(L"#32770");
     return box != nullptr && IsWindowVisible(box);
   }, 10000);
   if (Check(shown, "an error box appears")) {
     Check(GetWindow(box, GW_OWNER) == nullptr, "the error box has no owner");
-    Check(FindProcessWindow(process.dwProcessId, L"QuvendaMainWindow") == nullptr,
+    Check(any_of_class(L"QuvendaMainWindow") == nullptr,
           "no window of the program is left");
     HWND text = GetDlgItem(box, 0xFFFF);
     wchar_t message[256]{};
@@ -739,18 +627,12 @@ void StartFailure() {
     Check(has_icon, "the box shows an icon");
     SetForegroundWindow(box);
     WaitFor([&] { return GetForegroundWindow() == box; }, 2000);
-    Press(VK_RETURN);
+    PressKey(VK_RETURN);
   }
-  const bool ended = WaitForSingleObject(process.hProcess, kTimeoutMs) == WAIT_OBJECT_0;
-  if (Check(ended, "the process ends once the box is dismissed")) {
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    Check(code == 0xFFFFFFFFu, "exit code -1 (got " + std::to_string(code) + ")");
-  } else {
-    TerminateProcess(process.hProcess, 99);
+  if (Check(process.Ended(kTimeoutMs), "the process ends once the box is dismissed")) {
+    Check(process.ExitCode() == 0xFFFFFFFFu,
+          "exit code -1 (got " + std::to_string(process.ExitCode()) + ")");
   }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
 }
 // ---------------------------------------------------------------- scenario files
 
@@ -879,7 +761,7 @@ void TypeChar(char32_t c) {
     if ((scan & 0x100) != 0) {
       PressWith(VK_SHIFT, vk);
     } else {
-      Press(vk);
+      PressKey(vk);
     }
     return;
   }
@@ -978,7 +860,7 @@ State Settled(const Program& app) {
   const auto deadline = stable_since + std::chrono::milliseconds(4000);
   for (;;) {
     Sleep(30);
-    Pump();
+    PumpMessages();
     const State now = Read(app);
     const auto t = std::chrono::steady_clock::now();
     if (!(now == last)) {
@@ -1077,7 +959,7 @@ bool RunStep(Program& app, const sc::Step& step, bool& exited) {
       break;
     case sc::StepKind::Close:
       switch (step.route) {
-        case sc::CloseRoute::Esc: Press(VK_ESCAPE); break;
+        case sc::CloseRoute::Esc: PressKey(VK_ESCAPE); break;
         case sc::CloseRoute::AltF4: PressWith(VK_MENU, VK_F4); break;
         case sc::CloseRoute::Button: {
           const auto button = CloseButton(app.main());
@@ -1088,7 +970,7 @@ bool RunStep(Program& app, const sc::Step& step, bool& exited) {
         case sc::CloseRoute::SystemMenu:
           PressWith(VK_MENU, VK_SPACE);
           Sleep(300);
-          Press('C');
+          PressKey('C');
           break;
       }
       exited = true;
@@ -1186,8 +1068,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   wchar_t** argv = __wargv;
   if (argc < 5) return 2;
   g_program = argv[1];
-  g_log = _wfopen(argv[2], L"wb");
-  if (g_log == nullptr) return 2;
+  if (!g_log.Open(argv[2])) return 2;
   g_exchange = argv[3];
   g_refusing = argv[4];
   int first_file = 5;
@@ -1235,7 +1116,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     }
   }
   Log("SCENARIOS " + std::to_string(scenarios));
-  Log("RESULT " + std::to_string(g_passed) + " " + std::to_string(g_failed));
-  std::fclose(g_log);
-  return g_failed == 0 ? 0 : 1;
+  return g_log.Finish();
 }

@@ -13,39 +13,21 @@
 #include <string>
 
 #include "app/controls.h"
-#include "shells/win32/win.h"
+#include "tests/win32/client.h"
 
 namespace {
 
-FILE* g_log = nullptr;
-int g_passed = 0;
-int g_failed = 0;
+using namespace quvenda::test_client;
 
-bool Check(bool ok, const std::string& what) {
-  (ok ? g_passed : g_failed) += 1;
-  std::fprintf(g_log, "%s %s\n", ok ? "ok   " : "FAIL ", what.c_str());
-  std::fflush(g_log);
-  return ok;
-}
+CheckLog g_log;
+
+bool Check(bool ok, const std::string& what) { return g_log.Check(ok, what); }
 
 std::string Rect(const RECT& r) {
   char text[96];
   std::snprintf(text, sizeof text, "%ld,%ld %ldx%ld", r.left, r.top, r.right - r.left,
                 r.bottom - r.top);
   return text;
-}
-
-HWND FindProgramWindow(DWORD pid) {
-  for (int i = 0; i < 2000; ++i) {
-    HWND window = nullptr;
-    while ((window = FindWindowExW(nullptr, window, nullptr, L"Quvenda1.01")) != nullptr) {
-      DWORD owner = 0;
-      GetWindowThreadProcessId(window, &owner);
-      if (owner == pid && IsWindowVisible(window)) return window;
-    }
-    Sleep(5);
-  }
-  return nullptr;
 }
 
 void Run(const wchar_t* program, int width, int height) {
@@ -56,16 +38,11 @@ void Run(const wchar_t* program, int width, int height) {
     return;
   }
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  std::wstring command = L"\"" + std::wstring(program) + L"\"";
-  if (!Check(CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                            &startup, &process) != 0,
-             "the program starts")) {
-    return;
-  }
-  HWND window = FindProgramWindow(process.dwProcessId);
+  Process process(program);
+  if (!Check(process.started(), "the program starts")) return;
+  HWND window = nullptr;
+  WaitFor([&] { return (window = FindProcessWindow(process.id(), L"Quvenda1.01")) != nullptr; },
+          10000);
   if (Check(window != nullptr, "a window titled Quvenda1.01 appears")) {
     const int w = quvenda::kMainWindow.width, h = quvenda::kMainWindow.height;
     // Integer halves truncate towards zero: 301 wide gives -39, not -40.
@@ -92,15 +69,9 @@ void Run(const wchar_t* program, int width, int height) {
 
     PostMessageW(window, WM_CLOSE, 0, 0);
   }
-  if (Check(WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0, "the program ends")) {
-    DWORD code = 12345;
-    GetExitCodeProcess(process.hProcess, &code);
-    Check(code == 0, "exit code 0 (got " + std::to_string(code) + ")");
-  } else {
-    TerminateProcess(process.hProcess, 99);
+  if (Check(process.Ended(10000), "the program ends")) {
+    Check(process.ExitCode() == 0, "exit code 0 (got " + std::to_string(process.ExitCode()) + ")");
   }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
 }
 
 }  // namespace
@@ -108,11 +79,8 @@ void Run(const wchar_t* program, int width, int height) {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (__argc < 5) return 2;
   wchar_t** argv = __wargv;
-  g_log = _wfopen(argv[2], L"wb");
-  if (g_log == nullptr) return 2;
+  if (!g_log.Open(argv[2])) return 2;
   Run(argv[1], static_cast<int>(std::wcstol(argv[3], nullptr, 10)),
       static_cast<int>(std::wcstol(argv[4], nullptr, 10)));
-  std::fprintf(g_log, "RESULT %d %d\n", g_passed, g_failed);
-  std::fclose(g_log);
-  return g_failed == 0 ? 0 : 1;
+  return g_log.Finish();
 }
