@@ -8,12 +8,12 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 bench=${QUVENDA_BENCH_DIR:-$root/build/linux/bench/qt}/bench_qt_idle
 seconds=${1:-10}
 repeats=${2:-3}
+# shellcheck source=../../tests/x11.sh
+. "$root/tests/x11.sh"
 work=$(mktemp -d)
-Xvfb -displayfd 1 -screen 0 1366x768x24 -nolisten tcp -noreset >"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
+xvfb_pid=
+trap 'stop_display; rm -rf "$work"' EXIT
+start_display "$work" idle
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 for length in 5 1048576 10485760; do
   for program in plain quvenda; do

@@ -34,10 +34,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 1 -screen 0 1366x768x24 -nolisten tcp -noreset >"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
+# shellcheck source=../../tests/x11.sh
+. "$root/tests/x11.sh"
+start_display "$work" startup
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"

@@ -31,6 +31,8 @@ fi
 program=$2
 scale=$3
 out=$4
+# shellcheck source=../x11.sh
+. "$(dirname "$0")/../x11.sh"
 fail() {
   echo "hidpi_layout: scale $scale: $*" >&2
   exit 1
@@ -42,16 +44,9 @@ window=$(timeout 20 xdotool search --sync --name '^Quvenda1\.01$' | head -n 1) |
 # Something to read in every field, typed as the operator would.
 xdotool windowfocus --sync "$window"
 sleep 0.3
-xdotool type --delay 30 100
-xdotool key Return
-xdotool type --delay 30 20
-xdotool key Return
-xdotool type --delay 30 1
-xdotool key Return Return
+full_pass_keys 100 20 1
 sleep 0.5
-read -r x y w h < <(xwininfo -id "$window" |
-  awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-       /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+read -r x y w h < <(window_geometry "$window")
 echo "$x $y $w $h" >"$out.geometry"
 import -window root "$out.root.png"
 convert "$out.root.png" -crop "${w}x${h}+${x}+${y}" +repage "$out.png"

@@ -20,6 +20,8 @@ fi
 shift
 program=$1
 shot=${2:-}
+# shellcheck source=../x11.sh
+. "$(dirname "$0")/../x11.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -34,20 +36,13 @@ window=$(timeout 20 xdotool search --sync --name '^Quvenda1\.01$' | head -n 1) |
   fail "no window titled Quvenda1.01 appeared"
 
 # Centred on 1366 × 768 with truncating halves; no window manager, no frame.
-read -r x y w h < <(xwininfo -id "$window" |
-  awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-       /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+read -r x y w h < <(window_geometry "$window")
 [ "$x $y $w $h" = "493 259 380 250" ] || fail "window at $x,$y size ${w}x$h, not 493,259 380x250"
 
 xdotool windowfocus --sync "$window"
 sleep 0.3
 # Typing goes to 编辑框1 at once; letters, the blank and the plus are dropped.
-xdotool type --delay 30 '1a0 +0'
-xdotool key Return
-xdotool type --delay 30 20
-xdotool key Return
-xdotool type --delay 30 1
-xdotool key Return Return
+full_pass_keys '1a0 +0' 20 1
 sleep 0.5
 
 import -window root "$work/root.png"

@@ -104,8 +104,8 @@ check "every file of the package is in place" bash -c '
     [ -f "$f" ] || { echo "      missing $f"; exit 1; }; done' _ "$deb"
 
 echo "--- the installed program"
-# shellcheck source=../win32/wine_display.sh
-. "$root/tests/win32/wine_display.sh"  # start_display: an Xvfb of its own
+# shellcheck source=../x11.sh
+. "$root/tests/x11.sh"
 start_display "$work" deb || exit 1
 /usr/bin/quvenda >"$work/program.out" 2>&1 &
 program_pid=$!

@@ -17,18 +17,10 @@ msi=$(artefact "$dist" msi x64)
 zip=$(artefact "$dist" zip x64)
 [ -n "$msi" ] && [ -n "$zip" ] || { echo "windows_wine: no x64 MSI or zip in $dist" >&2; exit 1; }
 
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  timeout 30 wineserver -w >/dev/null 2>&1 || wineserver -k >/dev/null 2>&1 || true
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 build_helper || exit 1
 release_wine
-start_display "$work" windows_wine || exit 1
+wine_wait=30
+wine_session windows_wine || exit 1
 
 # A build of the same program as the next version, for the upgrade.
 newer=1.02

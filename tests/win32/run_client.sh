@@ -21,16 +21,7 @@ root=$(cd "$here/../.." && pwd)
 . "$here/wine_display.sh"
 wine_test_prefix "$root"
 
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  timeout 15 wineserver -w >/dev/null 2>&1 || wineserver -k >/dev/null 2>&1 || true
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-start_display "$work" run_client || exit 1
+wine_session run_client || exit 1
 
 dos() { printf 'Z:%s' "${1//\//\\}"; }
 name=$(basename "$client" .exe)

@@ -38,20 +38,11 @@ files=("$@")
 . "$here/wine_display.sh"
 wine_test_prefix "$root"
 
-work=$(mktemp -d)
-xvfb_pid=
 shots_pid=
-cleanup() {
+stop_own_helpers() {
   if [ -n "$shots_pid" ]; then kill "$shots_pid" 2>/dev/null; wait "$shots_pid" 2>/dev/null; fi
-  # The virtual desktop ends by itself once its programs are gone; only what
-  # this run started is left to stop if it does not.
-  timeout 15 wineserver -w >/dev/null 2>&1 || wineserver -k >/dev/null 2>&1 || true
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-  rm -rf "$work"
 }
-trap cleanup EXIT
-
-start_display "$work" run_driver || exit 1
+wine_session run_driver || exit 1
 
 dos() { printf 'Z:%s' "${1//\//\\}"; }
 args=("$(dos "$program")" "$(dos "$work/driver.log")" "$(dos "$work")" "$(dos "$failing")")

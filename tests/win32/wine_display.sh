@@ -17,20 +17,25 @@ wine_test_prefix() {
   fi
 }
 
-# start_display WORK NAME: starts Xvfb at 1366 x 768, sets xvfb_pid and
-# exports DISPLAY; -noreset keeps the server from resetting between clients.
-# Says so under NAME and fails when the server does not come up.
-start_display() {
-  Xvfb -displayfd 1 -screen 0 1366x768x24 -nolisten tcp -noreset >"$1/display" 2>"$1/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$1/display" ] && break
-    sleep 0.05
-  done
-  if [ ! -s "$1/display" ]; then
-    echo "$2: Xvfb did not start" >&2
-    cat "$1/xvfb.log" >&2
-    return 1
-  fi
-  export DISPLAY=":$(head -n1 "$1/display")"
+# start_display and stop_display: an Xvfb of the script's own.
+# shellcheck source=../x11.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../x11.sh"
+
+# wine_session NAME: a work folder ($work) and a display of the script's own;
+# when the script exits, whatever it runs under wine is waited for (and ended
+# after 15 seconds, or wine_wait seconds), then the display stops and the
+# folder goes. A script with more of its own to stop first defines
+# stop_own_helpers.
+wine_session() {
+  work=$(mktemp -d)
+  xvfb_pid=
+  trap end_wine_session EXIT
+  start_display "$work" "$1"
+}
+
+end_wine_session() {
+  if declare -F stop_own_helpers >/dev/null; then stop_own_helpers; fi
+  timeout "${wine_wait:-15}" wineserver -w >/dev/null 2>&1 || wineserver -k >/dev/null 2>&1 || true
+  stop_display
+  rm -rf "$work"
 }

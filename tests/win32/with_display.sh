@@ -10,16 +10,5 @@ root=$(cd "$here/../.." && pwd)
 . "$here/wine_display.sh"
 wine_test_prefix "$root"
 
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-start_display "$work" with_display || exit 1
+wine_session with_display || exit 1
 wine "$@"
-status=$?
-timeout 15 wineserver -w >/dev/null 2>&1 || true
-exit $status
