@@ -349,21 +349,11 @@ bool RunStep(const sc::Step& step) {
   const std::string where = "line " + std::to_string(step.line) + ": " + sc::Format(step);
   switch (step.kind) {
     case sc::StepKind::Type:
-      for (char32_t c : step.text) TypeChar(c);
-      break;
     case sc::StepKind::Key:
-      HoldDown(step.stroke, 0);
-      Release(step.stroke);
-      break;
     case sc::StepKind::Down:
-      HoldDown(step.stroke, step.repeats);
-      break;
     case sc::StepKind::Up:
-      Release(step.stroke);
-      break;
     case sc::StepKind::Hold:
-      HoldDown(step.stroke, step.repeats);
-      Release(step.stroke);
+      sc::PlayKeyboardStep(step, TypeChar, HoldDown, Release);
       break;
     case sc::StepKind::Click:
     case sc::StepKind::DoubleClick:

@@ -108,6 +108,34 @@ Parsed Parse(std::string_view text, std::string_view file);
 // 33 ms, the keyboard's default delay and rate on Windows.
 int RepeatsFor(int ms);
 
+// The keyboard steps, which every runner plays alike from its three ways of
+// sending keys: a character typed, a stroke held down with a number of
+// auto-repeats, a stroke released. Any other step is left to the runner.
+template <typename TypeChar, typename HoldDown, typename Release>
+void PlayKeyboardStep(const Step& step, TypeChar type_char, HoldDown hold_down, Release release) {
+  switch (step.kind) {
+    case StepKind::Type:
+      for (char32_t c : step.text) type_char(c);
+      break;
+    case StepKind::Key:
+      hold_down(step.stroke, 0);
+      release(step.stroke);
+      break;
+    case StepKind::Down:
+      hold_down(step.stroke, step.repeats);
+      break;
+    case StepKind::Up:
+      release(step.stroke);
+      break;
+    case StepKind::Hold:
+      hold_down(step.stroke, step.repeats);
+      release(step.stroke);
+      break;
+    default:
+      break;
+  }
+}
+
 // A step written back as a line of the format (without indentation); parsing
 // the line gives the step again.
 std::string Format(const Step& step);
