@@ -50,6 +50,25 @@ QByteArray NamedDisplays() {
   return names;
 }
 
+// What Qt said of the display before giving up, if it named one: "could not
+// connect to display", "Failed to create wl_display".
+bool HeldMessagesNameADisplay() {
+  const std::lock_guard<std::mutex> lock(held_mutex);
+  for (const HeldMessage& m : held) {
+    if (m.text.contains(QStringLiteral("display"), Qt::CaseInsensitive)) return true;
+  }
+  return false;
+}
+
+// The first thing Qt said, or the fatal message's first line: why the window
+// system could not be started when no display is to blame (a platform plugin
+// that is missing or cannot load).
+QByteArray FirstReason(const QString& fatal) {
+  const std::lock_guard<std::mutex> lock(held_mutex);
+  const QString& first = held.empty() ? fatal : held.front().text;
+  return first.section(QLatin1Char('\n'), 0, 0).toLocal8Bit();
+}
+
 // Qt reports that no window system could be opened as a fatal message and
 // then aborts; the process ends here first, with -1 and one line.
 void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -59,9 +78,14 @@ void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
       std::fputs("quvenda: no display to show the window on (neither DISPLAY nor "
                  "WAYLAND_DISPLAY is set)\n",
                  stderr);
-    } else {
+    } else if (HeldMessagesNameADisplay()) {
       std::fprintf(stderr, "quvenda: cannot open the display %s, so no window can be shown\n",
                    names.constData());
+    } else {
+      std::fprintf(stderr,
+                   "quvenda: the window system cannot be started, so no window can be shown "
+                   "(%s)\n",
+                   FirstReason(text).constData());
     }
     std::fflush(stderr);
     std::_Exit(255);  // -1; nothing of the program exists yet that needs ending
