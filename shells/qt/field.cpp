@@ -241,6 +241,7 @@ QString Field::Filtered(const QString& typed) {
 // takes the first line of a zero-terminated string, where Qt would keep the
 // rest and show the NUL and the line breaks as blanks.
 void Field::Paste(QClipboard::Mode mode) {
+  if (isReadOnly()) return;
   const QMimeData* offered = QGuiApplication::clipboard()->mimeData(mode);
   if (offered == nullptr || !offered->hasText()) return;
   QString text = offered->text();

@@ -114,5 +114,19 @@ TEST_F(PasteTest, APastedTextEndsAtItsFirstNulInEveryFieldByEveryRoute) {
   }
 }
 
+// The field's own paste keeps to what Qt's paste does for a read-only field:
+// nothing goes in, by any route.
+TEST_F(PasteTest, AReadOnlyFieldTakesNoPaste) {
+  Window().GiveFocus(C::编辑框1);
+  Window().WriteContent(C::编辑框1, "12");
+  FieldOf(C::编辑框1).setReadOnly(true);
+  QGuiApplication::clipboard()->setText(QStringLiteral("34"));
+  for (const Route route : {Route::CtrlV, Route::ShiftInsert}) {
+    SCOPED_TRACE(Name(route));
+    Paste(C::编辑框1, route);
+    EXPECT_EQ(Text(C::编辑框1), "12");
+  }
+}
+
 }  // namespace
 }  // namespace quvenda::test
