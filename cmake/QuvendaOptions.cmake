@@ -30,6 +30,17 @@ elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     list(APPEND quvenda_cxx_flags -msse2 -mfpmath=sse)
   endif()
 endif()
+# The hardening Debian builds its own C++ programs with (dpkg-buildflags):
+# stack protector, and the C library's checked variants of memcpy, read,
+# snprintf and the like where a size is known (which needs optimising, so not
+# in Debug builds). Not in sanitizer builds, whose checks would meet these;
+# not on Windows, where MinGW's stack protector would need a DLL of its own.
+# -U first: some compilers (Ubuntu's) define _FORTIFY_SOURCE by themselves.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT MSVC AND NOT WIN32
+   AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  list(APPEND quvenda_cxx_flags -fstack-protector-strong
+    $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE$<SEMICOLON>-D_FORTIFY_SOURCE=2>)
+endif()
 # C++ only: the resource compiler (windres, rc.exe) takes none of these.
 target_compile_options(quvenda_options INTERFACE "$<$<COMPILE_LANGUAGE:CXX>:${quvenda_cxx_flags}>")
 

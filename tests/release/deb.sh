@@ -59,6 +59,13 @@ check "lintian: no error and no warning" \
   bash -c '[ "$1" -eq 0 ] && ! grep -qE "^[EW]: " "$2"' _ "$lintian_status" "$work/lintian"
 
 dpkg-deb -x "$deb" "$work/root"
+# Hardened as Debian hardens its own programs: position-independent, full
+# RELRO, a stack protector, and the C library's checked functions.
+check "the program is hardened: PIE, full RELRO, stack protector, fortified calls" bash -c '
+  readelf -hW "$1" | grep -q "Type: *DYN" && readelf -lW "$1" | grep -q GNU_RELRO &&
+  readelf -dW "$1" | grep -qE "BIND_NOW|FLAGS.*NOW" &&
+  nm -D "$1" | grep -q " __stack_chk_fail" && nm -D "$1" | grep -qE " __[a-z0-9_]+_chk@"' \
+  _ "$work/root/usr/bin/quvenda"
 metainfo=$(ls "$work"/root/usr/share/metainfo/*.metainfo.xml 2>/dev/null | head -n1)
 check "an AppStream entry in /usr/share/metainfo" test -n "$metainfo"
 if [ -n "$metainfo" ]; then
