@@ -17,6 +17,8 @@
 // as a window manager sends it; switching to another window is another
 // top-level window of this process taking the input focus.
 
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -28,6 +30,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -54,6 +57,7 @@ constexpr QEvent::Type kKeyPress = QEvent::KeyPress;  // before Xlib's macro of 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -83,6 +87,53 @@ void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 
 bool g_button_held = false;
 
+// The program's side of settling. Qt reads its X connection on a thread of
+// its own, so a round trip on it does not show that the events before the
+// reply have reached the program's queue yet. A client message sent to the
+// program's window after the input is queued behind it on the same
+// connection: once the program has seen it, it has seen all the input.
+class SettleMarker final : public QAbstractNativeEventFilter {
+ public:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+#else
+  bool nativeEventFilter(const QByteArray& type, void* message, long*) override {
+#endif
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+    const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+    if (client->type != atom) return false;
+    seen = client->data.data32[0];
+    return true;
+  }
+
+  unsigned long atom = 0;
+  std::uint32_t seen = 0;
+};
+SettleMarker g_marker;
+
+// Sends the marker to the program's window and handles events until it has
+// come through (or two seconds have passed).
+void AwaitMarker() {
+  if (g_window == nullptr || !g_window->isVisible()) return;
+  static std::uint32_t sent = 0;
+  ++sent;
+  XEvent marker{};
+  marker.xclient.type = ClientMessage;
+  marker.xclient.window = static_cast<Window>(g_window->winId());
+  marker.xclient.message_type = g_marker.atom;
+  marker.xclient.format = 32;
+  marker.xclient.data.l[0] = static_cast<long>(sent);
+  XSendEvent(g_x, marker.xclient.window, False, NoEventMask, &marker);
+  XFlush(g_x);
+  QElapsedTimer timer;
+  timer.start();
+  while (g_marker.seen != sent && timer.elapsed() < 2000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+}
+
 // The X server has handled every input sent so far, and the program has read
 // and handled every event that came of them. Fake input waits in the
 // server's input queue after the request that made it, so a round trip
@@ -90,7 +141,8 @@ bool g_button_held = false;
 // seen back through XQueryPointer, does (the queue keeps its order). Not
 // while the button is held, where a move would drag. Then a round trip on
 // the program's own connection (events to one client arrive in order,
-// before the reply) and the program's queue emptied.
+// before the reply), the marker seen by the program (see SettleMarker) and
+// its queue emptied: pass after pass until one finds nothing left.
 void Settle() {
   if (!g_button_held) {
     static bool flip = false;
@@ -111,9 +163,11 @@ void Settle() {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   QGuiApplication::sync();
-  for (int i = 0; i < 4; ++i) {
+  AwaitMarker();
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  for (int idle = 0, pass = 0; idle < 2 && pass < 1000; ++pass) {
     QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    idle = dispatcher != nullptr && dispatcher->processEvents(QEventLoop::AllEvents) ? 0 : idle + 1;
   }
 }
 
@@ -519,6 +573,8 @@ int main(int argc, char** argv) {
   // The server's own repeat would come at times of its own: off for a minute,
   // so that only the runner's come (see HoldDown).
   XkbSetAutoRepeatRate(g_x, XkbUseCoreKbd, 60000, 1000);
+  g_marker.atom = XInternAtom(g_x, "QUVENDA_RUNNER_SETTLED", False);
+  app.installNativeEventFilter(&g_marker);
 
   int scenarios = 0;
   for (int i = first; i < argc; ++i) {
