@@ -469,18 +469,18 @@ bool RunStep(const sc::Step& step) {
         }
         return true;
       };
-      const bool ok = WaitFor(matches, 1000);
+      const bool ok = WaitFor(matches);
       Check(ok, where + (ok ? "" : " (shows " + Describe() + ")"));
       break;
     }
     case sc::StepKind::ExpectFocus: {
-      const bool ok = WaitFor([&] { return Focus() == step.focus; }, 1000);
+      const bool ok = WaitFor([&] { return Focus() == step.focus; });
       Check(ok, where + (ok ? "" : " (shows " + Describe() + ")"));
       break;
     }
     case sc::StepKind::ExpectCaret: {
       const QLineEdit* field = g_window->FieldWidget(step.control);
-      const bool ok = WaitFor([&] { return field->cursorPosition() == step.number && !field->hasSelectedText(); }, 1000);
+      const bool ok = WaitFor([&] { return field->cursorPosition() == step.number && !field->hasSelectedText(); });
       Check(ok, where + (ok ? "" : " (caret " + std::to_string(field->cursorPosition()) +
                                       (field->hasSelectedText() ? ", text selected)" : ")")));
       break;
