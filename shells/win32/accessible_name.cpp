@@ -170,6 +170,8 @@ class NamedAccessible final : public IAccessible {
 #pragma GCC diagnostic pop
 #endif
 
+}  // namespace
+
 // Handing an object to another process goes through COM, which must be set up
 // on this thread. Set up on the first request and kept while the thread
 // lives: the client may still be using what it got.
@@ -181,19 +183,22 @@ bool ComReady() {
   return ready;
 }
 
-}  // namespace
+IAccessible* NewNamedClientObject(HWND hwnd, const std::wstring& name) {
+  IAccessible* standard = nullptr;
+  if (FAILED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, IID_IAccessible,
+                                       reinterpret_cast<void**>(&standard))) ||
+      standard == nullptr) {
+    return nullptr;
+  }
+  return new NamedAccessible(standard, name);
+}
 
 LRESULT AnswerGetObject(HWND hwnd, const std::wstring& name, WPARAM wparam, LPARAM lparam) {
   // The object id arrives as a 32-bit value, sign-extended or not.
   if (static_cast<LONG>(static_cast<DWORD>(lparam)) != OBJID_CLIENT) return 0;
   if (!ComReady()) return 0;
-  IAccessible* standard = nullptr;
-  if (FAILED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, IID_IAccessible,
-                                       reinterpret_cast<void**>(&standard))) ||
-      standard == nullptr) {
-    return 0;
-  }
-  auto* named = new NamedAccessible(standard, name);
+  IAccessible* named = NewNamedClientObject(hwnd, name);
+  if (named == nullptr) return 0;
   const LRESULT result = LresultFromObject(IID_IAccessible, wparam, named);
   named->Release();
   return result < 0 ? 0 : result;

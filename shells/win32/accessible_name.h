@@ -11,11 +11,20 @@
 
 #include "shells/win32/win.h"
 
+struct IAccessible;
+
 namespace quvenda::win32 {
 
 // The answer to WM_GETOBJECT (wparam, lparam) for the edit control `hwnd`
 // named `name`; 0 when the request is not for the client area or the object
 // cannot be made, so that the caller lets the edit control answer itself.
 LRESULT AnswerGetObject(HWND hwnd, const std::wstring& name, WPARAM wparam, LPARAM lparam);
+
+// The object that answer hands out, with its one reference for the caller;
+// nullptr when it cannot be made.
+IAccessible* NewNamedClientObject(HWND hwnd, const std::wstring& name);
+
+// COM set up on this thread, as handing objects to other processes needs.
+bool ComReady();
 
 }  // namespace quvenda::win32
