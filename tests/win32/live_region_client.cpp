@@ -16,6 +16,10 @@
 // UI Automation (wine's bridge to the accessible object gives none; the value
 // through MSAA is accessibility_client's).
 //
+// With QUVENDA_WITHOUT_UIA set, the run is one where uiautomationcore.dll
+// cannot be loaded (as on a Windows without it): the events come all the
+// same, and 编辑框4 answers as the other fields do, named through MSAA.
+//
 //   live_region_client.exe PROGRAM LOG
 //
 // Writes one line per check to LOG and ends with "RESULT <passed> <failed>";
@@ -33,6 +37,11 @@
 
 #include <ole2.h>
 #include <shellapi.h>
+
+// This program's one definition of IID_IAccessible.
+#include <initguid.h>
+
+#include <oleacc.h>
 
 #ifndef EVENT_OBJECT_LIVEREGIONCHANGED
 #define EVENT_OBJECT_LIVEREGIONCHANGED 0x8019
@@ -208,6 +217,34 @@ bool AnswersUiaRequest(HWND window) {
   return answer != 0;
 }
 
+// Without UI Automation, 编辑框4 is what it was before it became a live
+// region: a field named after its caption through MSAA.
+void ReadWithoutUia(HWND main) {
+  HWND result = GetDlgItem(main, ControlId(Control::编辑框4));
+  HWND caption = GetDlgItem(main, ControlId(Control::标签5));
+  Check(!LoadUiaClient().usable(), "UI Automation cannot be loaded in this run");
+  Check(!AnswersUiaRequest(result), "编辑框4 has no provider of its own");
+  IAccessible* object = nullptr;
+  std::wstring name;
+  if (SUCCEEDED(AccessibleObjectFromWindow(result, static_cast<DWORD>(OBJID_CLIENT),
+                                           IID_IAccessible, reinterpret_cast<void**>(&object))) &&
+      object != nullptr) {
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    if (SUCCEEDED(object->get_accName(self, &text)) && text != nullptr) {
+      name.assign(text, SysStringLen(text));
+    }
+    SysFreeString(text);
+    object->Release();
+  }
+  const std::wstring expected = WindowText(caption);
+  Check(!expected.empty() && name == expected, "编辑框4 is named after its caption \"" +
+                                                   Narrow(expected) + "\" through MSAA (got \"" +
+                                                   Narrow(name) + "\")");
+}
+
 void ReadThroughUia(HWND main) {
   HWND result = GetDlgItem(main, ControlId(Control::编辑框4));
   HWND caption = GetDlgItem(main, ControlId(Control::标签5));
@@ -263,7 +300,7 @@ struct Step {
   int announcements;              // events the step raises
 };
 
-void Run(const std::wstring& program) {
+void Run(const std::wstring& program, bool without_uia) {
   Process process(program);
   if (!Check(process.started(), "the program starts")) return;
   HWND main = nullptr;
@@ -357,7 +394,11 @@ void Run(const std::wstring& program) {
   Check(all_for_result, "each is for 编辑框4's client area itself (OBJID_CLIENT, CHILDID_SELF)");
   UnhookWinEvent(hook);
 
-  ReadThroughUia(main);
+  if (without_uia) {
+    ReadWithoutUia(main);
+  } else {
+    ReadThroughUia(main);
+  }
 
   PressKey(VK_ESCAPE);
   const bool exited = process.Ended(kTimeoutMs);
@@ -372,7 +413,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (args == nullptr || count < 3) return 2;
   if (!g_log.Open(args[2])) return 2;
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  Run(args[1]);
+  Run(args[1], GetEnvironmentVariableW(L"QUVENDA_WITHOUT_UIA", nullptr, 0) > 0);
   CoUninitialize();
   LocalFree(args);
   return g_log.Finish();
