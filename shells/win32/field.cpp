@@ -145,7 +145,10 @@ LRESULT Field::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         LRESULT answer = IsLiveRegion(spec_.control)
                              ? AnswerLiveRegionRequest(hwnd_, accessible_name_, wparam, lparam)
                              : 0;
-        if (answer == 0) answer = AnswerGetObject(hwnd_, accessible_name_, wparam, lparam);
+        if (answer == 0) {
+          answer = AnswerGetObject(hwnd_, accessible_name_, IsLiveRegion(spec_.control), wparam,
+                                   lparam);
+        }
         if (answer != 0) return answer;
       }
       break;

@@ -78,7 +78,8 @@ const Uia& UiaFunctions() {
 #endif
 
 // The live field's UI Automation provider: the live setting and the name (the
-// caption, as the field's accessible object has it) are its own; everything
+// caption and the result, as the field's accessible object has them) are its
+// own; everything
 // else comes from the field's accessible object (the edit role, its value and
 // states), through UI Automation's bridge to it, and from the window's own
 // provider, which UI Automation merges in. Without the bridge, UI Automation
@@ -133,7 +134,8 @@ class LiveRegionProvider final : public IRawElementProviderSimple {
       return S_OK;
     }
     if (property == kNameProperty) {
-      value->bstrVal = SysAllocStringLen(name_.data(), static_cast<UINT>(name_.size()));
+      const std::wstring name = NameWithText(hwnd_, name_);
+      value->bstrVal = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
       if (value->bstrVal == nullptr) return E_OUTOFMEMORY;
       value->vt = VT_BSTR;
       return S_OK;
@@ -172,7 +174,7 @@ LRESULT AnswerLiveRegionRequest(HWND hwnd, const std::wstring& name, WPARAM wpar
   if (!uia.usable() || !ComReady()) return 0;
   IRawElementProviderSimple* accessible = nullptr;
   if (uia.from_accessible != nullptr) {
-    if (IAccessible* named = NewNamedClientObject(hwnd, name)) {
+    if (IAccessible* named = NewNamedClientObject(hwnd, name, true)) {
       if (FAILED(uia.from_accessible(named, CHILDID_SELF, 0, &accessible))) accessible = nullptr;
       named->Release();
     }

@@ -2,8 +2,9 @@
 // The result is announced. A screen reader speaks a new result without the
 // operator leaving 计算按钮: the result field is a UI Automation live region
 // (live setting "polite"), and each result written into it raises the
-// live-region-changed WinEvent, which UI Automation clients (Narrator) and
-// WinEvent listeners (NVDA) take as "speak this field's new text".
+// live-region-changed WinEvent, on which UI Automation clients (Narrator) and
+// WinEvent listeners (NVDA) speak the field's name: for this field, its
+// caption followed by the result.
 //
 // UI Automation is looked up at run time from the system folder: where it is
 // missing or too old, the field answers as every other field does and the

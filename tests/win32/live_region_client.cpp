@@ -3,10 +3,11 @@
 // field 编辑框4 raises EVENT_OBJECT_LIVEREGIONCHANGED after each calculation
 // (Enter on 计算按钮 and a click on it, each time, also when the result is the
 // same), and after nothing else: not after typing into a field or into
-// 编辑框4 itself, not when a press empties a field, not after 清除按钮. Then
-// 编辑框4 is read through UI Automation: a live region with the live setting
-// "polite", still named after its caption, while the other fields are no live
-// regions.
+// 编辑框4 itself, not when a press empties a field, not after 清除按钮. After
+// each event, 编辑框4's name (what a screen reader speaks on it) is its
+// caption followed by the result. Then 编辑框4 is read through UI Automation:
+// a live region with the live setting "polite", named as through MSAA, still
+// an edit control, while the other fields are no live regions.
 //
 // Under wine 8 the WinEvents arrive as on Windows, and UI Automation's client
 // functions read another process's provider. What wine cannot show: whether
@@ -217,16 +218,12 @@ bool AnswersUiaRequest(HWND window) {
   return answer != 0;
 }
 
-// Without UI Automation, 编辑框4 is what it was before it became a live
-// region: a field named after its caption through MSAA.
-void ReadWithoutUia(HWND main) {
-  HWND result = GetDlgItem(main, ControlId(Control::编辑框4));
-  HWND caption = GetDlgItem(main, ControlId(Control::标签5));
-  Check(!LoadUiaClient().usable(), "UI Automation cannot be loaded in this run");
-  Check(!AnswersUiaRequest(result), "编辑框4 has no provider of its own");
+// The name of the window's client object, as a screen reader reads it when
+// told of a change there (NVDA speaks a live region's name, and only that).
+std::wstring MsaaName(HWND window) {
   IAccessible* object = nullptr;
   std::wstring name;
-  if (SUCCEEDED(AccessibleObjectFromWindow(result, static_cast<DWORD>(OBJID_CLIENT),
+  if (SUCCEEDED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
                                            IID_IAccessible, reinterpret_cast<void**>(&object))) &&
       object != nullptr) {
     VARIANT self{};
@@ -239,10 +236,26 @@ void ReadWithoutUia(HWND main) {
     SysFreeString(text);
     object->Release();
   }
-  const std::wstring expected = WindowText(caption);
-  Check(!expected.empty() && name == expected, "编辑框4 is named after its caption \"" +
-                                                   Narrow(expected) + "\" through MSAA (got \"" +
-                                                   Narrow(name) + "\")");
+  return name;
+}
+
+// What 编辑框4 should be named: its caption, and the result it holds.
+std::wstring ExpectedName(HWND main) {
+  const std::wstring caption = WindowText(GetDlgItem(main, ControlId(Control::标签5)));
+  const std::wstring result = WindowText(GetDlgItem(main, ControlId(Control::编辑框4)));
+  return result.empty() ? caption : caption + L" " + result;
+}
+
+// Without UI Automation, 编辑框4 is what it was before it became a live
+// region: a field named through MSAA.
+void ReadWithoutUia(HWND main) {
+  HWND result = GetDlgItem(main, ControlId(Control::编辑框4));
+  Check(!LoadUiaClient().usable(), "UI Automation cannot be loaded in this run");
+  Check(!AnswersUiaRequest(result), "编辑框4 has no provider of its own");
+  const std::wstring name = MsaaName(result);
+  const std::wstring expected = ExpectedName(main);
+  Check(name == expected, "编辑框4 is named \"" + Narrow(expected) + "\" through MSAA (got \"" +
+                              Narrow(name) + "\")");
 }
 
 void ReadThroughUia(HWND main) {
@@ -256,10 +269,10 @@ void ReadThroughUia(HWND main) {
   Check(IsNumber(live, kPolite), "编辑框4's live setting is polite (got " + Describe(live) + ")");
   VariantClear(&live);
   VARIANT name = UiaProperty(uia, result, kNameProperty);
-  const std::wstring expected = WindowText(caption);
-  Check(!expected.empty() && name.vt == VT_BSTR &&
+  const std::wstring expected = ExpectedName(main);
+  Check(!WindowText(caption).empty() && name.vt == VT_BSTR &&
             std::wstring(name.bstrVal, SysStringLen(name.bstrVal)) == expected,
-        "编辑框4 is still named after its caption \"" + Narrow(expected) + "\" (got " +
+        "编辑框4 is named after its caption and the result, \"" + Narrow(expected) + "\" (got " +
             Describe(name) + ")");
   VariantClear(&name);
   VARIANT type = UiaProperty(uia, result, kControlTypeProperty);
@@ -368,6 +381,15 @@ void Run(const std::wstring& program, bool without_uia) {
     }
     expected_total += step.announcements;
     if (!Check(handled, "the program handles: " + std::string(step.what))) break;
+    if (step.announcements > 0) {
+      // What the event makes a screen reader speak: the field's name, which
+      // must carry the result (the caption alone would say nothing new).
+      const std::wstring result = text(Control::编辑框4);
+      const std::wstring spoken = MsaaName(control(Control::编辑框4));
+      Check(!result.empty() && spoken == ExpectedName(main),
+            "after " + std::string(step.what) + ", 编辑框4's name is \"" + Narrow(spoken) +
+                "\": its caption and the result \"" + Narrow(result) + "\"");
+    }
   }
   g_step = steps.size();
   WaitFor([] { return false; }, kQuietMs);
