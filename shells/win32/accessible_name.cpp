@@ -20,8 +20,8 @@ namespace {
 // Every other property and action is the standard object's.
 class NamedAccessible final : public IAccessible {
  public:
-  NamedAccessible(IAccessible* standard, const std::wstring& name)
-      : standard_(standard), name_(name) {}
+  NamedAccessible(IAccessible* standard, HWND hwnd, const std::wstring& name, bool with_text)
+      : standard_(standard), hwnd_(hwnd), name_(name), with_text_(with_text) {}
   NamedAccessible(const NamedAccessible&) = delete;
   NamedAccessible& operator=(const NamedAccessible&) = delete;
 
@@ -91,7 +91,8 @@ class NamedAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
     if (child.vt == VT_I4 && child.lVal == CHILDID_SELF) {
       if (name == nullptr) return E_INVALIDARG;
-      *name = SysAllocStringLen(name_.data(), static_cast<UINT>(name_.size()));
+      const std::wstring full = with_text_ ? NameWithText(hwnd_, name_) : name_;
+      *name = SysAllocStringLen(full.data(), static_cast<UINT>(full.size()));
       return *name != nullptr ? S_OK : E_OUTOFMEMORY;
     }
     return standard_->get_accName(child, name);
@@ -163,12 +164,16 @@ class NamedAccessible final : public IAccessible {
 
   LONG references_ = 1;
   IAccessible* standard_;
+  HWND hwnd_;
   std::wstring name_;
+  bool with_text_;
 };
 
 #if defined(__GNUC__) || defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+
+}  // namespace
 
 // Handing an object to another process goes through COM, which must be set up
 // on this thread. Set up on the first request and kept while the thread
@@ -181,19 +186,33 @@ bool ComReady() {
   return ready;
 }
 
-}  // namespace
+std::wstring NameWithText(HWND hwnd, const std::wstring& name) {
+  const int length = GetWindowTextLengthW(hwnd);
+  if (length <= 0) return name;
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(hwnd, text.data(), length + 1);
+  if (copied <= 0) return name;
+  text.resize(static_cast<std::size_t>(copied));
+  return name + L" " + text;
+}
 
-LRESULT AnswerGetObject(HWND hwnd, const std::wstring& name, WPARAM wparam, LPARAM lparam) {
-  // The object id arrives as a 32-bit value, sign-extended or not.
-  if (static_cast<LONG>(static_cast<DWORD>(lparam)) != OBJID_CLIENT) return 0;
-  if (!ComReady()) return 0;
+IAccessible* NewNamedClientObject(HWND hwnd, const std::wstring& name, bool with_text) {
   IAccessible* standard = nullptr;
   if (FAILED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, IID_IAccessible,
                                        reinterpret_cast<void**>(&standard))) ||
       standard == nullptr) {
-    return 0;
+    return nullptr;
   }
-  auto* named = new NamedAccessible(standard, name);
+  return new NamedAccessible(standard, hwnd, name, with_text);
+}
+
+LRESULT AnswerGetObject(HWND hwnd, const std::wstring& name, bool with_text, WPARAM wparam,
+                        LPARAM lparam) {
+  // The object id arrives as a 32-bit value, sign-extended or not.
+  if (static_cast<LONG>(static_cast<DWORD>(lparam)) != OBJID_CLIENT) return 0;
+  if (!ComReady()) return 0;
+  IAccessible* named = NewNamedClientObject(hwnd, name, with_text);
+  if (named == nullptr) return 0;
   const LRESULT result = LresultFromObject(IID_IAccessible, wparam, named);
   named->Release();
   return result < 0 ? 0 : result;

@@ -6,6 +6,7 @@
 #include "entry/input_mode.h"
 #include "shells/win32/accessible_name.h"
 #include "shells/win32/colour.h"
+#include "shells/win32/live_region.h"
 #include "shells/win32/text.h"
 
 namespace quvenda::win32 {
@@ -141,11 +142,18 @@ LRESULT Field::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_GETOBJECT:
       // Screen readers ask here for the field's name, value and states.
       if (!accessible_name_.empty()) {
-        const LRESULT answer = AnswerGetObject(hwnd_, accessible_name_, wparam, lparam);
+        LRESULT answer = IsLiveRegion(spec_.control)
+                             ? AnswerLiveRegionRequest(hwnd_, accessible_name_, wparam, lparam)
+                             : 0;
+        if (answer == 0) {
+          answer = AnswerGetObject(hwnd_, accessible_name_, IsLiveRegion(spec_.control), wparam,
+                                   lparam);
+        }
         if (answer != 0) return answer;
       }
       break;
     case WM_NCDESTROY: {
+      if (IsLiveRegion(spec_.control)) ForgetLiveRegion(hwnd_);
       const WNDPROC base = base_;
       SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
       SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);

@@ -6,6 +6,7 @@
 #include "shells/win32/control_id.h"
 #include "shells/win32/input.h"
 #include "shells/win32/label.h"
+#include "shells/win32/live_region.h"
 #include "shells/win32/text.h"
 
 namespace quvenda::win32 {
@@ -307,6 +308,9 @@ void MainWindow::WriteContent(Control field, std::string_view gbk_text) {
   Field* f = FieldOf(field);
   if (f == nullptr || HwndOf(field) == nullptr) return;
   f->Write(WideFromGbk(gbk_text));
+  // Into the result field only Calculate writes a text that is not empty:
+  // its result is spoken where it appears. Emptying it is not worth a word.
+  if (IsLiveRegion(field) && !gbk_text.empty()) AnnounceLiveRegionChange(f->hwnd());
 }
 
 void MainWindow::GiveFocus(Control control) {

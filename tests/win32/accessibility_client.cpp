@@ -164,8 +164,11 @@ void Run(const std::wstring& program) {
     const Exposed after_write = Read(result);
     Describe("field result after WM_SETTEXT", after_write);
     CheckText(after_write.value, L"0.8571428571429", "the value of 编辑框4 follows its text");
-    CheckText(after_write.name, WindowText(CaptionLabel(main, Control::编辑框4)),
-              "编辑框4 keeps its name after a write");
+    // The result field is read with what it holds: a screen reader told
+    // that it changed speaks its name.
+    const std::wstring caption = WindowText(CaptionLabel(main, Control::编辑框4));
+    CheckText(after_write.name, caption + L" 0.8571428571429",
+              "编辑框4 is named after its caption and the text it holds");
 
     // Buttons and labels: the standard objects' answers, unchanged. (Windows
     // gives a button the push-button role; wine 8's standard object gives
