@@ -86,7 +86,7 @@ if (typeof document === "undefined") {
     KIND_LEFT_BUTTON_DOUBLE_CLICK = 10;
   const EVENT_CLICKED = 2, EVENT_GOT_FOCUS = 11, EVENT_LOST_FOCUS = 12,
     EVENT_CONTENT_CHANGED = 13;
-  const VK_RETURN = 13, VK_SPACE = 32, VK_LEFT = 37, VK_UP = 38, VK_DOWN = 40,
+  const VK_TAB = 9, VK_RETURN = 13, VK_SPACE = 32, VK_LEFT = 37, VK_UP = 38, VK_DOWN = 40,
     VK_PROCESSKEY = 229;
 
   const controls = NAMES.map((name) => document.getElementById(name));
@@ -236,6 +236,10 @@ if (typeof document === "undefined") {
         spaceDown = c;
         controls[c].classList.add("pressed");
       }
+    } else if (key === VK_TAB) {
+      // Tab with Ctrl (or Alt) moves nothing on the form: only the window's
+      // own Tab and Shift+Tab do, and no tab goes into a field.
+      e.preventDefault();
     } else if (isButton(c) && key >= VK_LEFT && key <= VK_DOWN) {
       e.preventDefault(); // a button does nothing with the arrows
     } else if (isField(c) && (key === VK_UP || key === VK_DOWN) && !e.altKey) {
