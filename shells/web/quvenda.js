@@ -460,7 +460,7 @@ if (typeof document === "undefined") {
     const form = document.getElementById("form");
     if (view && view.scale <= 1.01 && view.height < window.innerHeight - 80) {
       const height = form.getBoundingClientRect().height;
-      form.style.top = `${Math.trunc(view.offsetTop + Math.max(0, (view.height - height) / 2))}px`;
+      form.style.top = `${Math.trunc(view.pageTop + Math.max(0, (view.height - height) / 2))}px`;
     } else {
       form.style.top = "";
     }
