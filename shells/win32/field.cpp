@@ -6,6 +6,7 @@
 #include "entry/input_mode.h"
 #include "shells/win32/accessible_name.h"
 #include "shells/win32/colour.h"
+#include "shells/win32/dpi.h"
 #include "shells/win32/text.h"
 
 namespace quvenda::win32 {
@@ -49,6 +50,7 @@ Field::Field(HWND edit, const ControlSettings& settings, Notify notify)
       text_colour_(ToColorRef(settings.text_colour)),
       background_colour_(ToColorRef(settings.background)),
       background_(CreateSolidBrush(background_colour_)),
+      dpi_(DpiOf(edit)),
       accessible_name_(WideFromUtf8(CaptionOf(settings.control))) {
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   base_ = reinterpret_cast<WNDPROC>(
@@ -177,8 +179,9 @@ LRESULT Field::OnSetFont(WPARAM wparam, LPARAM lparam) {
   const LRESULT result = Base(WM_SETFONT, wparam, lparam);
   HFONT font = reinterpret_cast<HFONT>(wparam);
   if (font != nullptr && (GetWindowLongPtrW(hwnd_, GWL_STYLE) & ES_MULTILINE) == 0) {
-    // A single-line field must be tall enough for a CJK glyph and its edges.
-    const int minimum = TextHeight(font, L"\u5434", 1) + 2 * GetSystemMetrics(SM_CYEDGE);
+    // A single-line field must be tall enough for a CJK glyph and its edges,
+    // both at the DPI it is laid out for.
+    const int minimum = TextHeight(font, L"\u5434", 1) + 2 * EdgeHeightAt(dpi_);
     RECT outer{};
     GetWindowRect(hwnd_, &outer);
     if (outer.bottom - outer.top < minimum) {
