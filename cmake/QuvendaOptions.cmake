@@ -74,6 +74,17 @@ if(WIN32)
   endif()
 endif()
 
+# Lean Windows programs (MinGW): every function and datum in a section of its
+# own, and the linker drops the sections nothing reaches, ours and the
+# static runtime's alike. (What the runtime would still bring for nothing is
+# left out by shells/win32/lean_runtime.cpp.) The check of the executable
+# holds the stripped size to its limit.
+if(WIN32 AND MINGW)
+  target_compile_options(quvenda_options INTERFACE
+    "$<$<COMPILE_LANGUAGE:CXX>:-ffunction-sections;-fdata-sections>")
+  target_link_options(quvenda_options INTERFACE -Wl,--gc-sections)
+endif()
+
 # quvenda_windows_program(target): a GUI program entered at wWinMain.
 function(quvenda_windows_program target)
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
