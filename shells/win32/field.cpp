@@ -178,6 +178,9 @@ void Field::OnKillFocus() {
 LRESULT Field::OnSetFont(WPARAM wparam, LPARAM lparam) {
   const LRESULT result = Base(WM_SETFONT, wparam, lparam);
   HFONT font = reinterpret_cast<HFONT>(wparam);
+  // A font given without a redraw is part of a larger relayout, whose owner
+  // repaints once at its end: nothing is drawn here in the meantime.
+  const UINT quiet = LOWORD(lparam) == 0 ? SWP_NOREDRAW : 0;
   if (font != nullptr && (GetWindowLongPtrW(hwnd_, GWL_STYLE) & ES_MULTILINE) == 0) {
     // A single-line field must be tall enough for a CJK glyph and its edges,
     // both at the DPI it is laid out for.
@@ -186,12 +189,12 @@ LRESULT Field::OnSetFont(WPARAM wparam, LPARAM lparam) {
     GetWindowRect(hwnd_, &outer);
     if (outer.bottom - outer.top < minimum) {
       SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, minimum,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | quiet);
     }
   }
   // The text line's place depends on the font: lay the frame out again.
   SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | quiet);
   return result;
 }
 

@@ -1,14 +1,10 @@
 #!/usr/bin/env bash
 # Runs dpi_client.exe against quvenda.exe under wine with the screen set to
-# one DPI, in a prefix of its own for that DPI (a copy of the test prefix
-# under build/), so that no other test ever sees the setting.
+# one DPI, in a prefix of its own for that DPI (dpi_prefix.sh).
 #
 #   run_dpi.sh CLIENT.exe PROGRAM.exe DPI [SCREENSHOT.png]
 #
-# Wine 8 treats every process as per-monitor aware unless DpiScalingVer is
-# set; with it set, the program's manifest decides, as on Windows. LogPixels
-# goes where Windows keeps it, for the user and for the machine's fonts, and
-# the prefix's wineserver is restarted to read it. The client's log is
+# The client's log is
 # printed here; the exit status is its verdict. With SCREENSHOT the window as
 # the client captured it is kept, to be looked at.
 set -uo pipefail
@@ -22,31 +18,9 @@ root=$(cd "$here/../.." && pwd)
 
 # shellcheck source=wine_display.sh
 . "$here/wine_display.sh"
-wine_test_prefix "$root"
-base=$WINEPREFIX
-prefix="$root/build/wineprefix-dpi$dpi"
-# Made again whenever the test prefix is newer. The registry files are
-# copies; the rest, which wine only reads, is linked.
-if [ ! -f "$prefix/system.reg" ] || [ "$base/system.reg" -nt "$prefix/system.reg" ]; then
-  rm -rf "$prefix"
-  mkdir -p "$prefix"
-  cp -al "$base/drive_c" "$prefix/drive_c"
-  cp -a "$base/dosdevices" "$base"/*.reg "$prefix/"
-fi
-export WINEPREFIX=$prefix
-hex=$(printf '%08x' "$dpi")
-set_dpi() {
-  wine reg add 'HKCU\Control Panel\Desktop' /v DpiScalingVer /t REG_DWORD /d 0x00001000 /f &&
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f &&
-  wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
-    /v LogPixels /t REG_DWORD /d "$dpi" /f
-}
-if ! grep -qi "\"LogPixels\"=dword:$hex" "$prefix/user.reg" 2>/dev/null; then
-  set_dpi >/dev/null 2>&1 || { echo "run_dpi: could not set $dpi DPI" >&2; exit 1; }
-fi
-# Whatever the server had read before, it reads the setting now.
-wineserver -k >/dev/null 2>&1
-wineserver -w >/dev/null 2>&1
+# shellcheck source=dpi_prefix.sh
+. "$here/dpi_prefix.sh"
+dpi_prefix "$root" "$dpi" || exit 1
 
 shots_pid=
 stop_own_helpers() {
