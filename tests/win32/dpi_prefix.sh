@@ -2,7 +2,7 @@
 # its own per DPI, so that no other test ever sees the setting.
 
 # dpi_prefix ROOT DPI: exports WINEPREFIX as ROOT/build/wineprefix-dpiDPI, a
-# copy of the test prefix (made again whenever that is newer) set to DPI.
+# copy of the test prefix (made again when that has been made anew) set to DPI.
 # Wine 8 treats every process as per-monitor aware unless DpiScalingVer is
 # set; with it set, a program's manifest decides, as on Windows. LogPixels
 # goes where Windows keeps it, for the user and for the machine's fonts, and
@@ -13,11 +13,15 @@ dpi_prefix() {
   base=$WINEPREFIX
   prefix="$root/build/wineprefix-dpi$dpi"
   # The registry files are copies; the rest, which wine only reads, is linked.
-  if [ ! -f "$prefix/system.reg" ] || [ "$base/system.reg" -nt "$prefix/system.reg" ]; then
+  # (Every run rewrites the test prefix's registry, so its age says nothing.)
+  local origin
+  origin=$(stat -c %i-%Y "$base/drive_c")
+  if [ ! -f "$prefix/system.reg" ] || [ "$(cat "$prefix/made-from" 2>/dev/null)" != "$origin" ]; then
     rm -rf "$prefix"
     mkdir -p "$prefix"
     cp -al "$base/drive_c" "$prefix/drive_c"
     cp -a "$base/dosdevices" "$base"/*.reg "$prefix/"
+    echo "$origin" >"$prefix/made-from"
   fi
   export WINEPREFIX=$prefix
   if ! grep -qi "\"LogPixels\"=dword:$(printf '%08x' "$dpi")" "$prefix/user.reg" 2>/dev/null; then
