@@ -86,15 +86,14 @@ bool MainWindow::Build() {
                   this);
   if (hwnd_ == nullptr) return false;
 
-  // The outer size is fixed whatever the frame metrics made of the request,
-  // and so is the place that centres it.
+  // The outer size is fixed whatever the frame metrics, or a DPI other than
+  // the system's, made of the request; the window is then placed anew.
   dpi_ = DpiOf(hwnd_);
   const RECT place = OuterRectangle();
   RECT outer{};
   GetWindowRect(hwnd_, &outer);
   if (outer.right - outer.left != place.right - place.left ||
-      outer.bottom - outer.top != place.bottom - place.top || outer.left != place.left ||
-      outer.top != place.top) {
+      outer.bottom - outer.top != place.bottom - place.top) {
     Place(hwnd_, place, SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
