@@ -10,23 +10,13 @@
 
 // Where the standard library lacks the floating-point conversions of
 // <charconv> (the libc++ of Emscripten's WebAssembly builds, among others),
-// two well-kept libraries stand in: fast_float reads and {fmt} writes, both
-// correctly rounded as the standard ones are.
+// fast_float, a well-kept correctly rounding reader, reads instead. Writing
+// needs no library: the digits come from exact integer arithmetic below.
 #if defined(__cpp_lib_to_chars) && !defined(QUVENDA_PORTABLE_CHARCONV)
 #define QUVENDA_STD_FLOAT_CHARCONV 1
 #else
 #define QUVENDA_STD_FLOAT_CHARCONV 0
-#ifndef FMT_HEADER_ONLY
-#define FMT_HEADER_ONLY
-#endif
-// No std::locale: digits and the point are always ASCII here, and the
-// locale machinery would be most of a WebAssembly module's size.
-#ifndef FMT_STATIC_THOUSANDS_SEPARATOR
-#define FMT_STATIC_THOUSANDS_SEPARATOR '\''
-#endif
 #include <fast_float/fast_float.h>
-#include <fmt/compile.h>
-#include <fmt/format.h>
 #endif
 
 namespace quvenda {
@@ -48,20 +38,6 @@ Parsed ParseCanonical(const char* first, const char* last) {
   // fast_float rounds beyond the range to an infinity or a zero itself.
   fast_float::from_chars(first, last, value);
   return {value, false};
-#endif
-}
-
-// |value| (finite, non-negative) in scientific notation "d.ddd...e±xx" with
-// `precision` digits after the point, correctly rounded (ties to even, as
-// printf does); returns the end of what was written.
-char* ToScientific(char* first, char* last, double value, int precision) {
-#if QUVENDA_STD_FLOAT_CHARCONV
-  return std::to_chars(first, last, value, std::chars_format::scientific, precision).ptr;
-#else
-  // A format compiled in: only the formatting of a double is built.
-  return fmt::format_to_n(first, static_cast<std::size_t>(last - first), FMT_COMPILE("{:.{}e}"),
-                          value, precision)
-      .out;
 #endif
 }
 
@@ -336,20 +312,69 @@ constexpr std::array<std::uint64_t, 28> kPowersOfFive = [] {
   return p;
 }();
 
-// Splits to_chars' scientific output "d.ddd...e±xx" into the first 18 digits
-// and the exponent.
-Leading18 FromScientific(const char* begin, const char* end) {
-  Leading18 out{0, 0};
-  int n = 0;
-  const char* p = begin;
-  for (; p != end && *p != 'e'; ++p) {
-    if (*p != '.' && n < 18) {
-      out.digits = out.digits * 10 + static_cast<std::uint64_t>(*p - '0');
-      ++n;
+// The first 18 digits of m * 2^e, truncated, by exact integer arithmetic for
+// any double: the value as a whole number N = m * 2^e when e >= 0, or
+// N = m * 5^-e = value * 10^-e when e < 0, whose decimal digits are then the
+// value's. Slow next to the range above, and needed only outside it: tiny
+// and huge results. (The library's conversion with a precision would do the
+// same, but brings in some 170 KB of tables for every floating-point type.)
+Leading18 ExactLeadingDigits(std::uint64_t m, int e) {
+  // Little-endian limbs of 32 bits. The largest N is below 2^53 * 5^1074,
+  // under 2^2548: 80 limbs, and 768 decimal digits (86 groups of nine).
+  std::array<std::uint32_t, 80> limb{};
+  std::size_t n = 0;
+  for (std::uint64_t rest = m; rest != 0; rest >>= 32) limb[n++] = static_cast<std::uint32_t>(rest);
+  const auto multiply = [&](std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint64_t product = std::uint64_t{limb[i]} * factor + carry;
+      limb[i] = static_cast<std::uint32_t>(product);
+      carry = product >> 32;
+    }
+    if (carry != 0) limb[n++] = static_cast<std::uint32_t>(carry);
+  };
+  const int places = e < 0 ? -e : 0;  // digits after the decimal point
+  if (e >= 0) {
+    for (; e >= 31; e -= 31) multiply(std::uint32_t{1} << 31);
+    if (e > 0) multiply(std::uint32_t{1} << e);
+  } else {
+    constexpr std::uint32_t kFiveTo13 = 1'220'703'125u;
+    int k = -e;
+    for (; k >= 13; k -= 13) multiply(kFiveTo13);
+    if (k > 0) multiply(static_cast<std::uint32_t>(kPowersOfFive[static_cast<std::size_t>(k)]));
+  }
+
+  // Groups of nine decimal digits, lowest first.
+  constexpr std::uint32_t kBillion = 1'000'000'000u;
+  std::array<std::uint32_t, 86> group{};
+  std::size_t groups = 0;
+  while (n > 0) {
+    std::uint64_t remainder = 0;
+    for (std::size_t i = n; i-- > 0;) {
+      const std::uint64_t current = (remainder << 32) | limb[i];
+      limb[i] = static_cast<std::uint32_t>(current / kBillion);
+      remainder = current % kBillion;
+    }
+    group[groups++] = static_cast<std::uint32_t>(remainder);
+    while (n > 0 && limb[n - 1] == 0) --n;
+  }
+
+  // The top group holds 1 to 9 digits, every other one exactly 9.
+  int top_digits = 1;
+  for (std::uint32_t top = group[groups - 1]; top >= 10; top /= 10) ++top_digits;
+  Leading18 out{0, top_digits + 9 * static_cast<int>(groups - 1) - 1 - places};
+  int taken = 0;
+  for (std::size_t g = groups; g-- > 0 && taken < 18;) {
+    std::uint32_t divisor = 100'000'000u;
+    if (g == groups - 1) {
+      divisor = 1;
+      for (int i = 1; i < top_digits; ++i) divisor *= 10;
+    }
+    for (; divisor != 0 && taken < 18; divisor /= 10, ++taken) {
+      out.digits = out.digits * 10 + group[g] / divisor % 10;
     }
   }
-  for (; n < 18; ++n) out.digits *= 10;
-  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, out.power);
+  for (; taken < 18; ++taken) out.digits *= 10;
   return out;
 }
 
@@ -383,25 +408,7 @@ Leading18 LeadingDigits(double magnitude, std::uint64_t bits) {
     }
   }
 
-  // Anywhere else: twenty correctly rounded digits. Their first 18 are the
-  // truncated 18 of the exact expansion unless the rounding carried into
-  // them, and that can only have happened when digits 19 and 20 came out as
-  // "00".
-  std::array<char, 32> buffer;
-  const char* fast = ToScientific(buffer.data(), buffer.data() + buffer.size(), magnitude, 19);
-  const Leading18 rounded = FromScientific(buffer.data(), fast);
-  if (buffer[19] != '0' || buffer[20] != '0') return rounded;  // "d." then digits 2 to 20
-
-  // The exact expansion of m * 2^e (m odd) has -e digits after the point, so
-  // its length is known; when it has at most 20 digits the ones above are
-  // exact, otherwise ask for exactly that many.
-  e += std::countr_zero(m);
-  const int places = e < 0 ? -e : 0;
-  const int length = rounded.power + 2 + places;  // one more than needed after a carry
-  if (length <= 20) return rounded;
-  std::array<char, 800> exact;
-  const char* slow = ToScientific(exact.data(), exact.data() + exact.size(), magnitude, length - 1);
-  return FromScientific(exact.data(), slow);
+  return ExactLeadingDigits(m, e);
 }
 
 }  // namespace

@@ -81,6 +81,17 @@ if(WIN32)
   endif()
 endif()
 
+# Lean Windows programs (MinGW): every function and datum in a section of its
+# own, and the linker drops the sections nothing reaches, ours and the
+# static runtime's alike. (What the runtime would still bring for nothing is
+# left out by shells/win32/lean_runtime.cpp.) The check of the executable
+# holds the stripped size to its limit.
+if(WIN32 AND MINGW)
+  target_compile_options(quvenda_options INTERFACE
+    "$<$<COMPILE_LANGUAGE:CXX>:-ffunction-sections;-fdata-sections>")
+  target_link_options(quvenda_options INTERFACE -Wl,--gc-sections)
+endif()
+
 # quvenda_windows_program(target): a GUI program entered at wWinMain.
 function(quvenda_windows_program target)
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
@@ -112,21 +123,18 @@ endfunction()
 
 # quvenda_portable_charconv(target [DEFINE]): where the standard library has
 # no floating-point std::from_chars / std::to_chars, calc/numeric_text.cpp
-# reads with fast_float and writes with {fmt} (header-only). Only those two
-# libraries' folders are put on the include path, through links in the build
+# reads with fast_float (header-only). Only that library's folder is put on
+# the include path, through links in the build
 # tree, never the host's whole /usr/include (a WebAssembly build must not see
 # the host's C library). DEFINE forces that path where the standard library
 # has the conversions, so that it is tested natively too.
 set(QUVENDA_FAST_FLOAT_DIR /usr/include/fast_float CACHE PATH
   "The folder that holds fast_float.h (Debian: libfast-float-dev)")
-set(QUVENDA_FMT_DIR /usr/include/fmt CACHE PATH
-  "The folder that holds {fmt}'s format.h (Debian: libfmt-dev)")
 function(quvenda_portable_charconv target)
   cmake_parse_arguments(ARG "DEFINE" "" "" ${ARGN})
   set(dir ${CMAKE_BINARY_DIR}/portable-charconv/include)
   file(MAKE_DIRECTORY ${dir})
   file(CREATE_LINK ${QUVENDA_FAST_FLOAT_DIR} ${dir}/fast_float SYMBOLIC)
-  file(CREATE_LINK ${QUVENDA_FMT_DIR} ${dir}/fmt SYMBOLIC)
   target_include_directories(${target} SYSTEM PRIVATE ${dir})
   if(ARG_DEFINE)
     target_compile_definitions(${target} PRIVATE QUVENDA_PORTABLE_CHARCONV)

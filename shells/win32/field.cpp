@@ -6,6 +6,7 @@
 #include "entry/input_mode.h"
 #include "shells/win32/accessible_name.h"
 #include "shells/win32/colour.h"
+#include "shells/win32/dpi.h"
 #include "shells/win32/live_region.h"
 #include "shells/win32/text.h"
 
@@ -50,6 +51,7 @@ Field::Field(HWND edit, const ControlSettings& settings, Notify notify)
       text_colour_(ToColorRef(settings.text_colour)),
       background_colour_(ToColorRef(settings.background)),
       background_(CreateSolidBrush(background_colour_)),
+      dpi_(DpiOf(edit)),
       accessible_name_(WideFromUtf8(CaptionOf(settings.control))) {
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   base_ = reinterpret_cast<WNDPROC>(
@@ -184,19 +186,23 @@ void Field::OnKillFocus() {
 LRESULT Field::OnSetFont(WPARAM wparam, LPARAM lparam) {
   const LRESULT result = Base(WM_SETFONT, wparam, lparam);
   HFONT font = reinterpret_cast<HFONT>(wparam);
+  // A font given without a redraw is part of a larger relayout, whose owner
+  // repaints once at its end: nothing is drawn here in the meantime.
+  const UINT quiet = LOWORD(lparam) == 0 ? SWP_NOREDRAW : 0;
   if (font != nullptr && (GetWindowLongPtrW(hwnd_, GWL_STYLE) & ES_MULTILINE) == 0) {
-    // A single-line field must be tall enough for a CJK glyph and its edges.
-    const int minimum = TextHeight(font, L"\u5434", 1) + 2 * GetSystemMetrics(SM_CYEDGE);
+    // A single-line field must be tall enough for a CJK glyph and its edges,
+    // both at the DPI it is laid out for.
+    const int minimum = TextHeight(font, L"\u5434", 1) + 2 * EdgeHeightAt(dpi_);
     RECT outer{};
     GetWindowRect(hwnd_, &outer);
     if (outer.bottom - outer.top < minimum) {
       SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, minimum,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | quiet);
     }
   }
   // The text line's place depends on the font: lay the frame out again.
   SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | quiet);
   return result;
 }
 

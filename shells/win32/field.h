@@ -34,6 +34,9 @@ class Field {
   void Write(std::wstring_view text);
   // WM_CTLCOLOREDIT: text and background colours; returns the brush.
   HBRUSH Colours(HDC dc) const;
+  // The DPI the field is laid out for, which sizes its edges; set before the
+  // font that goes with it. Starts as the DPI of the window it is shown in.
+  void SetDpi(int dpi) { dpi_ = dpi; }
 
   // Styles of the EDIT control for a field of this row.
   static DWORD Style(const ControlSettings& settings);
@@ -59,6 +62,7 @@ class Field {
   COLORREF background_colour_;
   HBRUSH background_;
   bool writing_ = false;
+  int dpi_;
   std::wstring accessible_name_;  // the caption's text
 };
 

@@ -102,10 +102,11 @@ bool RegisterLabelClass(HINSTANCE instance) {
   return RegisterClassExW(&window_class) != 0;
 }
 
-HWND CreateLabel(HINSTANCE instance, HWND parent, const ControlSettings& settings, int id) {
+HWND CreateLabel(HINSTANCE instance, HWND parent, const ControlSettings& settings, int id,
+                 const RECT& place) {
   const std::wstring text = WideFromUtf8(settings.text);
-  return CreateWindowExW(0, kLabelClass, text.c_str(), kLabelStyle, settings.left, settings.top,
-                         settings.width, settings.height, parent,
+  return CreateWindowExW(0, kLabelClass, text.c_str(), kLabelStyle, place.left, place.top,
+                         place.right - place.left, place.bottom - place.top, parent,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
                          const_cast<ControlSettings*>(&settings));
 }

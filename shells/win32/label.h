@@ -14,8 +14,10 @@ inline constexpr DWORD kLabelStyle = WS_CHILD | WS_CLIPSIBLINGS;
 // Registers the label class once per process; false if it cannot be.
 bool RegisterLabelClass(HINSTANCE instance);
 
-// Creates a hidden label for the row; the row is passed as the creation
-// parameter and must outlive the window (the rows are constants).
-HWND CreateLabel(HINSTANCE instance, HWND parent, const ControlSettings& settings, int id);
+// Creates a hidden label for the row at `place` (the row's rectangle at the
+// window's DPI); the row is passed as the creation parameter and must outlive
+// the window (the rows are constants).
+HWND CreateLabel(HINSTANCE instance, HWND parent, const ControlSettings& settings, int id,
+                 const RECT& place);
 
 }  // namespace quvenda::win32

@@ -4,6 +4,7 @@
 
 #include "shells/win32/colour.h"
 #include "shells/win32/control_id.h"
+#include "shells/win32/dpi.h"
 #include "shells/win32/input.h"
 #include "shells/win32/label.h"
 #include "shells/win32/live_region.h"
@@ -21,13 +22,23 @@ HFONT DefaultFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)
 // WM_GETMINMAXINFO answer allows, by default the screen plus the frame; on a
 // screen smaller than the window that would shrink it and hide the controls
 // beyond the edge. The window's outer size is 380 × 250 whatever the screen,
-// so the largest size allowed is at least that. (Without a sizing frame the
-// operator still cannot resize it.)
-void AllowTheFullSize(MINMAXINFO& limits) {
-  limits.ptMaxTrackSize.x = std::max<LONG>(limits.ptMaxTrackSize.x, kMainWindow.width);
-  limits.ptMaxTrackSize.y = std::max<LONG>(limits.ptMaxTrackSize.y, kMainWindow.height);
-  limits.ptMaxSize.x = std::max<LONG>(limits.ptMaxSize.x, kMainWindow.width);
-  limits.ptMaxSize.y = std::max<LONG>(limits.ptMaxSize.y, kMainWindow.height);
+// so the largest size allowed is at least that, scaled for the DPI. (Without
+// a sizing frame the operator still cannot resize it.)
+void AllowTheFullSize(MINMAXINFO& limits, int dpi) {
+  const LONG width = Scale(kMainWindow.width, dpi), height = Scale(kMainWindow.height, dpi);
+  limits.ptMaxTrackSize.x = std::max<LONG>(limits.ptMaxTrackSize.x, width);
+  limits.ptMaxTrackSize.y = std::max<LONG>(limits.ptMaxTrackSize.y, height);
+  limits.ptMaxSize.x = std::max<LONG>(limits.ptMaxSize.x, width);
+  limits.ptMaxSize.y = std::max<LONG>(limits.ptMaxSize.y, height);
+}
+
+// Moves and sizes a window without painting it yet: a change of DPI lays out
+// everything first and then repaints once.
+constexpr UINT kQuietMove = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW;
+
+void Place(HWND window, const RECT& place, UINT flags) {
+  SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left,
+               place.bottom - place.top, flags);
 }
 
 }  // namespace
@@ -35,13 +46,15 @@ void AllowTheFullSize(MINMAXINFO& limits) {
 MainWindow::MainWindow(HINSTANCE instance)
     : instance_(instance),
       layer_(*this),
-      background_(CreateSolidBrush(ToColorRef(kMainWindow.background))) {}
+      background_(CreateSolidBrush(ToColorRef(kMainWindow.background))),
+      dpi_(kBaseDpi) {}
 
 MainWindow::~MainWindow() {
   if (hwnd_ != nullptr) DestroyWindow(hwnd_);
   for (auto& field : fields_) field.reset();
   if (big_icon_ != nullptr) DestroyIcon(big_icon_);
   if (small_icon_ != nullptr) DestroyIcon(small_icon_);
+  if (font_ != nullptr) DeleteObject(font_);
   DeleteObject(background_);
 }
 
@@ -62,28 +75,32 @@ bool MainWindow::RegisterWindowClass() {
 
 bool MainWindow::Build() {
   if (!RegisterWindowClass() || !RegisterLabelClass(instance_)) return false;
+  TakeDpiAwareness();
 
-  const int left = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), kMainWindow.width);
-  const int top = CentredOrigin(GetSystemMetrics(SM_CYSCREEN), kMainWindow.height);
+  // Asked for at the system's DPI: the window's own is known only once it
+  // exists (the primary monitor's, where it is centred).
+  dpi_ = SystemDpi();
   const std::wstring title = WideFromUtf8(kMainWindow.title);
-  CreateWindowExW(0, kMainWindowClass, title.c_str(), kMainWindowStyle, left, top,
-                  kMainWindow.width, kMainWindow.height, nullptr, nullptr, instance_, this);
+  const RECT asked = OuterRectangle();
+  CreateWindowExW(0, kMainWindowClass, title.c_str(), kMainWindowStyle, asked.left, asked.top,
+                  asked.right - asked.left, asked.bottom - asked.top, nullptr, nullptr, instance_,
+                  this);
   if (hwnd_ == nullptr) return false;
 
-  // The outer size is fixed whatever the frame metrics made of the request.
+  // The outer size is fixed whatever the frame metrics, or a DPI other than
+  // the system's, made of the request; the window is then placed anew.
+  dpi_ = DpiOf(hwnd_);
+  const RECT place = OuterRectangle();
   RECT outer{};
   GetWindowRect(hwnd_, &outer);
-  if (outer.right - outer.left != kMainWindow.width ||
-      outer.bottom - outer.top != kMainWindow.height) {
-    SetWindowPos(hwnd_, nullptr, left, top, kMainWindow.width, kMainWindow.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  if (outer.right - outer.left != place.right - place.left ||
+      outer.bottom - outer.top != place.bottom - place.top) {
+    Place(hwnd_, place, SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
-  big_icon_ = static_cast<HICON>(LoadImageW(instance_, L"DEFAULT_ICON", IMAGE_ICON, 32, 32, 0));
-  small_icon_ = static_cast<HICON>(LoadImageW(instance_, L"DEFAULT_ICON", IMAGE_ICON, 16, 16, 0));
-  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_));
-  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
-  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
+  ApplyIcons();
+  font_ = CreateInterfaceFont(dpi_);
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
 
   if (!CreateControls()) {
     // Nothing may stay on the screen; built_ is still false, so no quit
@@ -109,9 +126,65 @@ bool MainWindow::CreateControls() {
       fields_[static_cast<std::size_t>(settings.control)] =
           std::make_unique<Field>(control, settings, [this](Control c, Event e) { Notify(c, e); });
     }
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(DefaultFont()), FALSE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
   }
   return true;
+}
+
+// The window's outer rectangle at dpi_: the fixed size, scaled, centred on
+// the primary screen with the halving that truncates towards zero.
+RECT MainWindow::OuterRectangle() const {
+  const int width = Scale(kMainWindow.width, dpi_), height = Scale(kMainWindow.height, dpi_);
+  const int left = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), width);
+  const int top = CentredOrigin(GetSystemMetrics(SM_CYSCREEN), height);
+  return RECT{left, top, left + width, top + height};
+}
+
+// A control's rectangle in the client area at dpi_: place and size each
+// scaled on their own, as the table gives them.
+RECT MainWindow::PlaceOf(const ControlSettings& settings) const {
+  const int left = Scale(settings.left, dpi_), top = Scale(settings.top, dpi_);
+  return RECT{left, top, left + Scale(settings.width, dpi_), top + Scale(settings.height, dpi_)};
+}
+
+HFONT MainWindow::Font() const { return font_ != nullptr ? font_ : DefaultFont(); }
+
+// The icon at the sizes that the title bar and the taskbar show at dpi_.
+void MainWindow::ApplyIcons() {
+  HICON old_big = big_icon_, old_small = small_icon_;
+  const int big = Scale(32, dpi_), small = Scale(16, dpi_);
+  big_icon_ = static_cast<HICON>(LoadImageW(instance_, L"DEFAULT_ICON", IMAGE_ICON, big, big, 0));
+  small_icon_ =
+      static_cast<HICON>(LoadImageW(instance_, L"DEFAULT_ICON", IMAGE_ICON, small, small, 0));
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_));
+  if (old_big != nullptr) DestroyIcon(old_big);
+  if (old_small != nullptr) DestroyIcon(old_small);
+}
+
+// The window went to a monitor of another scale: the system suggests the
+// rectangle to take there. Everything is laid out again at the new DPI;
+// texts, caret, selection and focus stay as they are, and nothing is painted
+// until all is in place.
+void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+  if (dpi <= 0) return;
+  dpi_ = dpi;
+  HFONT old_font = font_;
+  font_ = CreateInterfaceFont(dpi_);
+  Place(hwnd_, suggested, kQuietMove);
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  for (const ControlSettings& settings : kControls) {
+    HWND control = HwndOf(settings.control);
+    if (control == nullptr) continue;
+    // Placed first: the font then decides whether a field must be taller.
+    Place(control, PlaceOf(settings), kQuietMove);
+    if (Field* field = FieldOf(settings.control)) field->SetDpi(dpi_);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  }
+  // Only once no control holds it any more.
+  if (old_font != nullptr) DeleteObject(old_font);
+  ApplyIcons();
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 HWND MainWindow::CreateControl(const ControlSettings& settings) {
@@ -122,16 +195,17 @@ HWND MainWindow::CreateControl(const ControlSettings& settings) {
   const int id = ControlId(settings.control);
   auto* menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
   const std::wstring text = WideFromUtf8(settings.text);
+  const RECT place = PlaceOf(settings);
+  const int width = place.right - place.left, height = place.bottom - place.top;
   switch (settings.kind) {
     case ControlKind::编辑框:
       return CreateWindowExW(Field::kExStyle, L"EDIT", text.c_str(), Field::Style(settings),
-                             settings.left, settings.top, settings.width, settings.height, hwnd_,
-                             menu, instance_, nullptr);
+                             place.left, place.top, width, height, hwnd_, menu, instance_, nullptr);
     case ControlKind::按钮:
-      return CreateWindowExW(0, L"BUTTON", text.c_str(), kButtonStyle, settings.left, settings.top,
-                             settings.width, settings.height, hwnd_, menu, instance_, nullptr);
+      return CreateWindowExW(0, L"BUTTON", text.c_str(), kButtonStyle, place.left, place.top,
+                             width, height, hwnd_, menu, instance_, nullptr);
     case ControlKind::标签:
-      return CreateLabel(instance_, hwnd_, settings, id);
+      return CreateLabel(instance_, hwnd_, settings, id, place);
   }
   return nullptr;
 }
@@ -173,7 +247,9 @@ LRESULT CALLBACK MainWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam, L
     // Also the first message of CreateWindowEx, before WM_NCCREATE: it needs
     // nothing of the window's own.
     const LRESULT result = DefWindowProcW(hwnd, message, wparam, lparam);
-    AllowTheFullSize(*reinterpret_cast<MINMAXINFO*>(lparam));
+    const auto* window = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    AllowTheFullSize(*reinterpret_cast<MINMAXINFO*>(lparam),
+                     window != nullptr ? window->dpi_ : DpiOf(hwnd));
     return result;
   }
   if (message == WM_NCCREATE) {
@@ -219,6 +295,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_QUERYENDSESSION:
       return TRUE;
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      return 0;
     case WM_DESTROY:
       delivering_ = false;
       if (built_) PostQuitMessage(0);

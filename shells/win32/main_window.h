@@ -40,6 +40,8 @@ class MainWindow final : public Form {
   bool PreTranslate(const MSG& message);
 
   HWND hwnd() const { return hwnd_; }
+  // The DPI the window is laid out for.
+  int dpi() const { return dpi_; }
 
   // Form.
   std::string ReadContent(Control field) override;
@@ -56,6 +58,11 @@ class MainWindow final : public Form {
   bool RegisterWindowClass();
   bool CreateControls();
   HWND CreateControl(const ControlSettings& settings);
+  RECT PlaceOf(const ControlSettings& settings) const;
+  RECT OuterRectangle() const;
+  void ApplyIcons();
+  HFONT Font() const;
+  void OnDpiChanged(int dpi, const RECT& suggested);
   void OnPaint();
   void PaintBackground(HDC dc);
   void OnCommand(WPARAM wparam, LPARAM lparam);
@@ -72,6 +79,8 @@ class MainWindow final : public Form {
   HBRUSH background_ = nullptr;
   HICON big_icon_ = nullptr;
   HICON small_icon_ = nullptr;
+  int dpi_;
+  HFONT font_ = nullptr;  // the default font at dpi_; null: the stock one
   bool built_ = false;  // start-up has finished: destroying the window ends the loop
   bool delivering_ = false;  // events reach the layer
 #ifdef QUVENDA_CLOSE_AFTER_FIRST_PAINT

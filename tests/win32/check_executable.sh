@@ -3,11 +3,12 @@
 # oldest Windows it claims to run on, the hardening flags, its imports (system
 # DLLs only, and only functions that the oldest supported Windows has), and
 # the resources (icon group, version strings per language, manifest for this
-# very processor architecture and the supported Windows versions).
+# very processor architecture, the supported Windows versions and the display
+# scale awareness), and with STRIP given, the size of the stripped program.
 #
-#   check_executable.sh EXE OBJDUMP WINDRES amd64|x86
+#   check_executable.sh EXE OBJDUMP WINDRES amd64|x86 [STRIP]
 set -uo pipefail
-exe=$1 objdump=$2 windres=$3 arch=$4
+exe=$1 objdump=$2 windres=$3 arch=$4 strip=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 failed=0
 check() {  # check DESCRIPTION COMMAND...
@@ -95,5 +96,20 @@ for os in "7 35138b9a-5d96-4fbd-8e2d-a2440225f93a" "8 4a2f28e3-53b9-4441-ba9c-d6
   check "supported OS: Windows ${os%% *}" grep -qi "supportedOS Id=\"\"{${os#* }}\"\"" <<<"$manifest"
 done
 check "no execution level" bash -c '! grep -qi requestedExecutionLevel <<<"$0"' "$manifest"
-check "no DPI awareness" bash -c '! grep -qi dpiAware <<<"$0"' "$manifest"
+# Per-monitor aware: version 2 and then 1 for Windows 10 and 11, and
+# "true/pm" for the Windows before (7 and 8 read it as system aware).
+check "dpiAware true/pm" grep -q '<dpiAware xmlns=""http://schemas.microsoft.com/SMI/2005/WindowsSettings"">true/pm</dpiAware>' <<<"$manifest"
+check "dpiAwareness PerMonitorV2, PerMonitor" grep -q '<dpiAwareness xmlns=""http://schemas.microsoft.com/SMI/2016/WindowsSettings"">PerMonitorV2, PerMonitor</dpiAwareness>' <<<"$manifest"
+check "both inside windowsSettings of asm.v3" bash -c 'tr -d "\n" <<<"$0" | grep -q "urn:schemas-microsoft-com:asm.v3\"\">.*<windowsSettings>.*dpiAware.*dpiAwareness.*</windowsSettings>"' "$manifest"
+
+# Lean: most of a statically linked C++ runtime is never called by this
+# program and has no business in it. Limits for the stripped program.
+if [ -n "$strip" ]; then
+  stripped=$(mktemp)
+  "$strip" -o "$stripped" "$exe"
+  size=$(stat -c %s "$stripped")
+  rm -f "$stripped"
+  case $arch in amd64) limit=204800 ;; *) limit=245760 ;; esac
+  check "stripped size $size bytes is at most $((limit / 1024)) KB" test "$size" -le "$limit"
+fi
 exit $failed

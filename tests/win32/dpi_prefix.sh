@@ -1,0 +1,38 @@
+# Sourced by the scripts that run the program at a display scale: a prefix of
+# its own per DPI, so that no other test ever sees the setting.
+
+# dpi_prefix ROOT DPI: exports WINEPREFIX as ROOT/build/wineprefix-dpiDPI, a
+# copy of the test prefix (made again when that has been made anew) set to DPI.
+# Wine 8 treats every process as per-monitor aware unless DpiScalingVer is
+# set; with it set, a program's manifest decides, as on Windows. LogPixels
+# goes where Windows keeps it, for the user and for the machine's fonts, and
+# the prefix's wineserver is restarted to read it.
+dpi_prefix() {
+  local root=$1 dpi=$2 base prefix
+  wine_test_prefix "$root"
+  base=$WINEPREFIX
+  prefix="$root/build/wineprefix-dpi$dpi"
+  # The registry files are copies; the rest, which wine only reads, is linked.
+  # (Every run rewrites the test prefix's registry, so its age says nothing.)
+  local origin
+  origin=$(stat -c %i-%Y "$base/drive_c")
+  if [ ! -f "$prefix/system.reg" ] || [ "$(cat "$prefix/made-from" 2>/dev/null)" != "$origin" ]; then
+    rm -rf "$prefix"
+    mkdir -p "$prefix"
+    cp -al "$base/drive_c" "$prefix/drive_c"
+    cp -a "$base/dosdevices" "$base"/*.reg "$prefix/"
+    echo "$origin" >"$prefix/made-from"
+  fi
+  export WINEPREFIX=$prefix
+  if ! grep -qi "\"LogPixels\"=dword:$(printf '%08x' "$dpi")" "$prefix/user.reg" 2>/dev/null; then
+    { wine reg add 'HKCU\Control Panel\Desktop' /v DpiScalingVer /t REG_DWORD /d 0x00001000 /f &&
+      wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f &&
+      wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+        /v LogPixels /t REG_DWORD /d "$dpi" /f; } >/dev/null 2>&1 ||
+      { echo "could not set $dpi DPI in $prefix" >&2; return 1; }
+  fi
+  # Whatever the server had read before, it reads the setting now.
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+  return 0
+}
