@@ -8,8 +8,62 @@
 #include <limits>
 #include <system_error>
 
+// Where the standard library lacks the floating-point conversions of
+// <charconv> (the libc++ of Emscripten's WebAssembly builds, among others),
+// two well-kept libraries stand in: fast_float reads and {fmt} writes, both
+// correctly rounded as the standard ones are.
+#if defined(__cpp_lib_to_chars) && !defined(QUVENDA_PORTABLE_CHARCONV)
+#define QUVENDA_STD_FLOAT_CHARCONV 1
+#else
+#define QUVENDA_STD_FLOAT_CHARCONV 0
+#ifndef FMT_HEADER_ONLY
+#define FMT_HEADER_ONLY
+#endif
+// No std::locale: digits and the point are always ASCII here, and the
+// locale machinery would be most of a WebAssembly module's size.
+#ifndef FMT_STATIC_THOUSANDS_SEPARATOR
+#define FMT_STATIC_THOUSANDS_SEPARATOR '\''
+#endif
+#include <fast_float/fast_float.h>
+#include <fmt/compile.h>
+#include <fmt/format.h>
+#endif
+
 namespace quvenda {
 namespace {
+
+// The correctly rounded double nearest the decimal text "DDDDe<n>", and
+// whether it is beyond the range of a double (then the caller decides
+// between an infinity and a zero).
+struct Parsed {
+  double value;
+  bool out_of_range;
+};
+Parsed ParseCanonical(const char* first, const char* last) {
+  double value = 0.0;
+#if QUVENDA_STD_FLOAT_CHARCONV
+  const auto result = std::from_chars(first, last, value);
+  return {value, result.ec == std::errc::result_out_of_range};
+#else
+  // fast_float rounds beyond the range to an infinity or a zero itself.
+  fast_float::from_chars(first, last, value);
+  return {value, false};
+#endif
+}
+
+// |value| (finite, non-negative) in scientific notation "d.ddd...e±xx" with
+// `precision` digits after the point, correctly rounded (ties to even, as
+// printf does); returns the end of what was written.
+char* ToScientific(char* first, char* last, double value, int precision) {
+#if QUVENDA_STD_FLOAT_CHARCONV
+  return std::to_chars(first, last, value, std::chars_format::scientific, precision).ptr;
+#else
+  // A format compiled in: only the formatting of a double is built.
+  return fmt::format_to_n(first, static_cast<std::size_t>(last - first), FMT_COMPILE("{:.{}e}"),
+                          value, precision)
+      .out;
+#endif
+}
 
 // ---------------------------------------------------------------------------
 // Reading
@@ -215,9 +269,9 @@ double ReadNumber(std::string_view text) {
   char* end = canonical.data() + kept;
   *end++ = 'e';
   end = std::to_chars(end, canonical.data() + canonical.size(), scale).ptr;
-  double magnitude = 0.0;
-  const auto result = std::from_chars(canonical.data(), end, magnitude);
-  if (result.ec == std::errc::result_out_of_range) {
+  const Parsed parsed = ParseCanonical(canonical.data(), end);
+  double magnitude = parsed.value;
+  if (parsed.out_of_range) {
     magnitude = lead_power > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   }
   return Signed(negative, magnitude);
@@ -334,9 +388,8 @@ Leading18 LeadingDigits(double magnitude, std::uint64_t bits) {
   // them, and that can only have happened when digits 19 and 20 came out as
   // "00".
   std::array<char, 32> buffer;
-  const auto fast = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                  std::chars_format::scientific, 19);
-  const Leading18 rounded = FromScientific(buffer.data(), fast.ptr);
+  const char* fast = ToScientific(buffer.data(), buffer.data() + buffer.size(), magnitude, 19);
+  const Leading18 rounded = FromScientific(buffer.data(), fast);
   if (buffer[19] != '0' || buffer[20] != '0') return rounded;  // "d." then digits 2 to 20
 
   // The exact expansion of m * 2^e (m odd) has -e digits after the point, so
@@ -347,9 +400,8 @@ Leading18 LeadingDigits(double magnitude, std::uint64_t bits) {
   const int length = rounded.power + 2 + places;  // one more than needed after a carry
   if (length <= 20) return rounded;
   std::array<char, 800> exact;
-  const auto slow = std::to_chars(exact.data(), exact.data() + exact.size(), magnitude,
-                                  std::chars_format::scientific, length - 1);
-  return FromScientific(exact.data(), slow.ptr);
+  const char* slow = ToScientific(exact.data(), exact.data() + exact.size(), magnitude, length - 1);
+  return FromScientific(exact.data(), slow);
 }
 
 }  // namespace

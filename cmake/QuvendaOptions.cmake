@@ -36,10 +36,17 @@ endif()
 # in Debug builds). Not in sanitizer builds, whose checks would meet these;
 # not on Windows, where MinGW's stack protector would need a DLL of its own.
 # -U first: some compilers (Ubuntu's) define _FORTIFY_SOURCE by themselves.
-if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT MSVC AND NOT WIN32
+# Not in WebAssembly either, which has no return addresses in its memory to
+# protect and no fortified C library.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT MSVC AND NOT WIN32 AND NOT EMSCRIPTEN
    AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   list(APPEND quvenda_cxx_flags -fstack-protector-strong
     $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE$<SEMICOLON>-D_FORTIFY_SOURCE=2>)
+endif()
+if(EMSCRIPTEN)
+  # Nothing of ours throws; a module without the unwinding support is smaller.
+  list(APPEND quvenda_cxx_flags -fno-exceptions
+    -include ${PROJECT_SOURCE_DIR}/shells/web/libcxx_compat.h)
 endif()
 # C++ only: the resource compiler (windres, rc.exe) takes none of these.
 target_compile_options(quvenda_options INTERFACE "$<$<COMPILE_LANGUAGE:CXX>:${quvenda_cxx_flags}>")
@@ -92,5 +99,40 @@ function(quvenda_add_test name)
   if(QUVENDA_LONG_TESTS)
     target_compile_definitions(${name} PRIVATE QUVENDA_LONG_TESTS=1)
   endif()
+  if(EMSCRIPTEN)
+    # Run by node (the toolchain's CMAKE_CROSSCOMPILING_EMULATOR): a loader for
+    # node alone, which reads the module from disk and passes the exit code on.
+    target_link_options(${name} PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
+      -sEXIT_RUNTIME=1 -sTOTAL_STACK=8388608)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
+
+# quvenda_portable_charconv(target [DEFINE]): where the standard library has
+# no floating-point std::from_chars / std::to_chars, calc/numeric_text.cpp
+# reads with fast_float and writes with {fmt} (header-only). Only those two
+# libraries' folders are put on the include path, through links in the build
+# tree, never the host's whole /usr/include (a WebAssembly build must not see
+# the host's C library). DEFINE forces that path where the standard library
+# has the conversions, so that it is tested natively too.
+set(QUVENDA_FAST_FLOAT_DIR /usr/include/fast_float CACHE PATH
+  "The folder that holds fast_float.h (Debian: libfast-float-dev)")
+set(QUVENDA_FMT_DIR /usr/include/fmt CACHE PATH
+  "The folder that holds {fmt}'s format.h (Debian: libfmt-dev)")
+function(quvenda_portable_charconv target)
+  cmake_parse_arguments(ARG "DEFINE" "" "" ${ARGN})
+  set(dir ${CMAKE_BINARY_DIR}/portable-charconv/include)
+  file(MAKE_DIRECTORY ${dir})
+  file(CREATE_LINK ${QUVENDA_FAST_FLOAT_DIR} ${dir}/fast_float SYMBOLIC)
+  file(CREATE_LINK ${QUVENDA_FMT_DIR} ${dir}/fmt SYMBOLIC)
+  target_include_directories(${target} SYSTEM PRIVATE ${dir})
+  if(ARG_DEFINE)
+    target_compile_definitions(${target} PRIVATE QUVENDA_PORTABLE_CHARCONV)
+  endif()
+endfunction()
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles("#include <charconv>
+#ifndef __cpp_lib_to_chars
+#error no floating-point conversions in <charconv>
+#endif
+int main() { return 0; }" QUVENDA_HAVE_FLOAT_CHARCONV)

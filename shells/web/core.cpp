@@ -1,0 +1,157 @@
+// The page's core: the event layer, the handlers and Calculate, with the Form
+// seam realised by the JavaScript layer over the DOM (quvenda.js). Only plain
+// integers cross the boundary; field texts cross as GBK bytes through one
+// exchange buffer in the module's memory.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/controls.h"
+#include "app/form.h"
+#include "entry/events.h"
+#include "entry/field.h"
+#include "entry/input_mode.h"
+#include "entry/keys.h"
+
+#define QUVENDA_IMPORT(name) __attribute__((import_module("env"), import_name(#name)))
+#define QUVENDA_EXPORT(name) __attribute__((export_name(#name)))
+
+// What the page does for the core. Controls are their row in the control
+// table; -1 is none.
+extern "C" {
+// Puts the field's text, as GBK, into the exchange buffer and returns its length.
+QUVENDA_IMPORT(read_content) int JsReadContent(int control);
+// Replaces the field's text with these GBK bytes; caret at 0, view at the start.
+QUVENDA_IMPORT(write_content) void JsWriteContent(int control, const char* gbk, int length);
+// Moves the focus; the field that loses it has rewritten its text on return.
+QUVENDA_IMPORT(give_focus) void JsGiveFocus(int control);
+QUVENDA_IMPORT(focused_control) int JsFocusedControl();
+QUVENDA_IMPORT(request_close) void JsRequestClose();
+}
+
+namespace quvenda {
+namespace {
+
+std::string exchange;
+
+bool IsControl(int control) { return control >= 0 && control < kControlCount; }
+
+class DomForm final : public Form {
+ public:
+  std::string ReadContent(Control field) override {
+    const int length = JsReadContent(static_cast<int>(field));
+    return exchange.substr(0, static_cast<std::size_t>(length));
+  }
+
+  void WriteContent(Control field, std::string_view gbk_text) override {
+    JsWriteContent(static_cast<int>(field), gbk_text.data(), static_cast<int>(gbk_text.size()));
+    // A DOM value set raises no input event of its own, so the one
+    // content-changed notification of a write is raised here.
+    if (events_) events_->RaiseEvent(field, Event::ContentChanged);
+  }
+
+  void GiveFocus(Control control) override { JsGiveFocus(static_cast<int>(control)); }
+
+  std::optional<Control> FocusedControl() const override {
+    const int focused = JsFocusedControl();
+    if (!IsControl(focused)) return std::nullopt;
+    return static_cast<Control>(focused);
+  }
+
+  // All eleven controls exist, are shown and are enabled for the page's life.
+  bool IsAvailable(Control) const override { return true; }
+  bool IsEnabled(Control) const override { return true; }
+
+  void RequestClose() override { JsRequestClose(); }
+
+  void Attach(EventLayer* events) { events_ = events; }
+
+ private:
+  EventLayer* events_ = nullptr;
+};
+
+DomForm form;
+EventLayer layer(form);
+
+}  // namespace
+}  // namespace quvenda
+
+using namespace quvenda;
+
+extern "C" {
+
+// The exchange buffer, grown to at least `size` bytes. Growing may move it and
+// may grow the module's memory, so the caller takes the address afresh.
+QUVENDA_EXPORT(exchange_buffer) char* ExchangeBuffer(int size) {
+  if (size > 0 && exchange.size() < static_cast<std::size_t>(size)) {
+    exchange.resize(static_cast<std::size_t>(size));
+  }
+  return exchange.data();
+}
+
+// The page has bound the form: events are delivered from now on.
+QUVENDA_EXPORT(start) void Start() {
+  form.Attach(&layer);
+  layer.StartDelivery();
+}
+
+// Input addressed to a control (or, with control -1, to the page itself):
+// kind is InputKind, key the Windows virtual-key code (a character's code for
+// Char), held bit 0 Ctrl, bit 1 Shift, bit 2 Alt. Non-zero: consumed.
+QUVENDA_EXPORT(pre_translate)
+int PreTranslate(int kind, int control, int key, int held, int x, int y) {
+  InputMessage message;
+  message.kind = static_cast<InputKind>(kind);
+  message.addressee = IsControl(control) ? Addressee::Control : Addressee::MainWindow;
+  if (IsControl(control)) message.control = static_cast<Control>(control);
+  const bool key_message = message.kind == InputKind::KeyDown ||
+                           message.kind == InputKind::SysKeyDown ||
+                           message.kind == InputKind::KeyUp || message.kind == InputKind::SysKeyUp;
+  message.key_code = key;
+  message.modifiers = ModifierState((held & 1) != 0, (held & 2) != 0, (held & 4) != 0,
+                                    key_message ? key : 0);
+  message.x = x;
+  message.y = y;
+  return layer.PreTranslateInput(message) ? 1 : 0;
+}
+
+// Clicked, got focus, lost focus, content changed: the controls' own
+// notifications (event is the Event enumerator).
+QUVENDA_EXPORT(raise) void Raise(int control, int event) {
+  if (IsControl(control)) layer.RaiseEvent(static_cast<Control>(control), static_cast<Event>(event));
+}
+
+QUVENDA_EXPORT(input_mode) int InputModeOf(int control) {
+  return IsControl(control) ? static_cast<int>(SettingsOf(static_cast<Control>(control)).input_mode)
+                            : 0;
+}
+
+QUVENDA_EXPORT(accepts_typed_char) int AcceptsTyped(int mode, int code) {
+  return AcceptsTypedChar(static_cast<InputMode>(mode), code) ? 1 : 0;
+}
+
+// The focus-loss rewrite of a field, from its current text and where its
+// selection begins: -1 when it keeps its text, else the caret position, with
+// the new text (GBK) in the exchange buffer and its length from
+// exchange_length().
+QUVENDA_EXPORT(focus_loss_rewrite) int FocusLoss(int control, int selection_start) {
+  if (!IsControl(control)) return -1;
+  const auto field = static_cast<Control>(control);
+  const std::string text = form.ReadContent(field);
+  std::optional<FieldRewrite> rewrite =
+      FocusLossRewrite(SettingsOf(field).input_mode, text, selection_start);
+  if (!rewrite) return -1;
+  exchange = std::move(rewrite->text);
+  return rewrite->caret;
+}
+
+QUVENDA_EXPORT(exchange_length) int ExchangeLength() { return static_cast<int>(exchange.size()); }
+
+// The page lost or regained the system's focus (the window's deactivation and
+// activation).
+QUVENDA_EXPORT(deactivate) void Deactivate() { layer.OnDeactivate(); }
+QUVENDA_EXPORT(window_focus) void WindowFocus() { layer.OnWindowFocus(); }
+
+}  // extern "C"
