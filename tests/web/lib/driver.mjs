@@ -298,21 +298,27 @@ export class PageDriver {
   // ------------------------------------------------------------ mouse
 
   // The middle of a control (of a field: of its text line, the content box
-  // inside its border and padding), or the middle of the strip between the
-  // field's outer edge and its text line, above or below.
+  // inside its border and padding), or the strip of the field's border just
+  // above or below its text line. Border and
+  // padding are layout lengths: a transform that scales the form (as it is
+  // scaled to fit a phone) scales them on the screen by the same factor as
+  // the box.
   async target(control, strip = 'neither') {
     return this.page.evaluate((id, where) => {
       const element = document.getElementById(id);
       if (!element) return null;
       const box = element.getBoundingClientRect();
       const style = getComputedStyle(element);
-      const px = (name) => parseFloat(style[name]) || 0;
+      const factor = element.offsetHeight > 0 ? box.height / element.offsetHeight : 1;
+      const px = (name) => (parseFloat(style[name]) || 0) * factor;
       const isField = element.tagName === 'INPUT';
       const top = box.top + (isField ? px('borderTopWidth') + px('paddingTop') : 0);
       const bottom = box.bottom - (isField ? px('borderBottomWidth') + px('paddingBottom') : 0);
       const x = box.left + box.width / 2;
-      if (where === 'upper') return { x, y: (box.top + top) / 2 };
-      if (where === 'lower') return { x, y: (bottom + box.bottom) / 2 };
+      // On the strips: the whole pixel just above or below the text line
+      // (WebDriver takes whole pixels only).
+      if (where === 'upper') return { x, y: Math.floor(top - 0.5) };
+      if (where === 'lower') return { x, y: Math.ceil(bottom) };
       return { x, y: (top + bottom) / 2 };
     }, control, strip);
   }
