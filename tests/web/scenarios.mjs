@@ -92,10 +92,16 @@ async function runScenario(handle, url, scenario) {
     }
     let closedBySkip = false;  // a close the page cannot take: what follows is skipped
     let escInTab = null;  // the state before an Esc that a tab does not close on
+    let clipboard = null;  // what the runner last put on the clipboard
+    let undeliverable = false;  // a paste came through changed: what follows is skipped
     for (const step of scenario.steps) {
       const where = `line ${step.line}: ${format(step)}`;
       if (closedBySkip) {
         skip(where, 'follows a close that was skipped');
+        continue;
+      }
+      if (undeliverable) {
+        skip(where, 'follows a paste the browser could not deliver');
         continue;
       }
       if (driver.closed && step.kind !== 'expectExit') {
@@ -128,6 +134,7 @@ async function runScenario(handle, url, scenario) {
         case 'paste':
         case 'clipboard':
           await driver.setClipboard(step.text);
+          clipboard = step.text;
           if (step.kind === 'paste') await driver.key({ key: 'V', modifiers: 1, numlock: true });
           break;
         case 'deactivate':
@@ -144,9 +151,13 @@ async function runScenario(handle, url, scenario) {
           if (step.route === 'esc') {
             const before = await driver.state();
             const inTab = await driver.page.evaluate(() => matchMedia('(display-mode: browser)').matches);
-            await driver.key({ key: 'Esc', modifiers: 0, numlock: true });
-            await new Promise((resolve) => setTimeout(resolve, 100));
-            escInTab = driver.closed || !inTab ? null : before;
+            // The page asks the browser to close its window; a browser that
+            // does so may go before the key's release is delivered.
+            const closing = driver.waitForClose(1000);
+            await driver.key({ key: 'Esc', modifiers: 0, numlock: true }).catch((error) => {
+              if (!driver.closed) throw error;
+            });
+            escInTab = await closing || !inTab ? null : before;
           } else {
             skip(where, FRAME_CLOSE);
             closedBySkip = true;
@@ -188,6 +199,16 @@ async function runScenario(handle, url, scenario) {
         default:
           throw new Error(`unknown step ${step.kind}`);
       }
+      // A paste the browser delivered other than the clipboard's text
+      // (Firefox drops a NUL from it) is not the step written: the rest of
+      // the scenario has no meaning.
+      if (clipboard !== null && !driver.closed) {
+        const odd = (await driver.pastesDelivered()).find((text) => text !== null && text !== clipboard);
+        if (odd !== undefined) {
+          skip(where, `the browser handed the page ${quote(odd)} for the clipboard's ${quote(clipboard)}`);
+          undeliverable = true;
+        }
+      }
       if (options.trace && !isExpectation(step)) {
         out(`step ${step.line}: ${format(step)}`);
         out(driver.closed ? 'state exit 0' : `state ${describeState(await driver.state(), quote)}`);
@@ -196,10 +217,13 @@ async function runScenario(handle, url, scenario) {
   } catch (error) {
     check(false, `the run broke off: ${error.message.split('\n')[0]}`);
   } finally {
+    const closedItself = driver.closed;
     await driver.close();
     if (scenarioFailed) ++tally.failed;
     else ++tally.passed;
+    if (closedItself) return 'closed itself';
   }
+  return 'ran';
 }
 
 async function main() {
@@ -208,7 +232,7 @@ async function main() {
     process.exit(2);
   }
   const server = await serve(options.site);
-  const handle = await launch(options.browser);
+  let handle = await launch(options.browser);
   out(`browser ${options.browser}: ${handle.version}; site ${options.site} at ${server.url}`);
   let scenarios = 0;
   try {
@@ -221,7 +245,12 @@ async function main() {
       for (const error of parsed.errors) check(false, `${error.file}:${error.line}: ${error.message}`);
       for (const scenario of parsed.scenarios) {
         ++scenarios;
-        await runScenario(handle, server.url, scenario);
+        if (await runScenario(handle, server.url, scenario) === 'closed itself') {
+          // The page closed the browser's last window, and a browser ends
+          // then (Firefox does): a new one for the next scenario.
+          await handle.close();
+          handle = await launch(options.browser);
+        }
       }
     }
   } finally {

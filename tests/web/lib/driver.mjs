@@ -144,16 +144,54 @@ export class PageDriver {
     await page.goto(url, { waitUntil: 'load', timeout });
     await page.waitForFunction(() => document.documentElement.dataset.ready === 'true',
       { timeout, polling: 50 });
+    // The page alone in its window, as in an installed app's window or a
+    // window opened for it: beside other tabs a browser keeps Ctrl+Tab and
+    // Ctrl+Shift+Tab for itself (Firefox switches tabs on them), which no
+    // page can change. (A page that then closes its window on Esc ends the
+    // browser, as closing the last window does; the runner starts another.)
+    for (const other of await handle.browser.pages()) {
+      if (other !== page) await other.close().catch(() => {});
+    }
+    // What the browser hands the page on a paste, seen before any of the
+    // page's own handlers: the runner checks that it is what it put on the
+    // clipboard (see pastesDelivered).
+    await page.evaluate(() => {
+      window.__quvendaRunnerPastes = [];
+      window.addEventListener('paste', (event) => {
+        window.__quvendaRunnerPastes.push(event.clipboardData?.getData('text/plain') ?? null);
+      }, { capture: true });
+    });
     return driver;
   }
 
+  // The texts of the pastes the browser dispatched since the last call.
+  async pastesDelivered() {
+    return this.page.evaluate(() => window.__quvendaRunnerPastes.splice(0));
+  }
+
+  // Resolves true once the page has closed, false after `ms` without.
+  waitForClose(ms) {
+    if (this.closed) return Promise.resolve(true);
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => resolve(this.closed), ms);
+      const gone = () => {
+        clearTimeout(timer);
+        resolve(true);
+      };
+      this.page.once('close', gone);
+      this.handle.browser.once('disconnected', gone);
+    });
+  }
+
   async close() {
+    if (!this.handle.browser.connected) return;
     if (this.other) await this.other.close().catch(() => {});
     if (!this.page.isClosed()) await this.page.close().catch(() => {});
   }
 
+  // The page's window is gone (with the whole browser, if it was its last).
   get closed() {
-    return this.page.isClosed();
+    return this.page.isClosed() || !this.handle.browser.connected;
   }
 
   async bidiKeys(values) {
