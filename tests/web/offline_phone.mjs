@@ -8,8 +8,8 @@
 // it has one and by stopping the server itself; a reload must still come up
 // and calculate.
 //
-// Phone: a 390 × 844 phone (chromium's mobile emulation: the meta viewport
-// honoured, touch, device pixels 3). The form must fit the width, scaled as
+// Phone: phones 390 and 320 CSS pixels wide (chromium's mobile emulation:
+// the meta viewport honoured, touch, device pixels 3). The form must fit the width, scaled as
 // a whole (every control where the desktop layout has it, times one
 // factor: nothing cut, nothing reflowed), the fields must say which soft
 // keyboard and which Enter key they want, and the soft keyboard's Enter, as
@@ -120,7 +120,7 @@ async function layout(page) {
   }, CONTROLS);
 }
 
-async function phone(kind) {
+async function phone(kind, width, height) {
   const server = await serve(site);
   const handle = await launch(kind);
   await mkdir(shots, { recursive: true });
@@ -132,12 +132,12 @@ async function phone(kind) {
     await desktop.close();
 
     const page = await handle.browser.newPage();
-    const viewport = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+    const viewport = { width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
     try {
       await page.setViewport(viewport);
     } catch (error) {
-      console.log(`${kind}: phone: no mobile emulation (${error.message.split('\n')[0]}), a 390 × 844 viewport only`);
-      await page.setViewport({ width: 390, height: 844 });
+      console.log(`${kind}: phone ${width}: no mobile emulation (${error.message.split('\n')[0]}), a ${width} × ${height} viewport only`);
+      await page.setViewport({ width, height });
     }
     await page.bringToFront();
     await page.goto(server.url, { waitUntil: 'load' });
@@ -146,20 +146,20 @@ async function phone(kind) {
     const seen = await page.evaluate(() => `${innerWidth} × ${innerHeight} CSS px, ` +
       `${devicePixelRatio} device px each, touch points ${navigator.maxTouchPoints}, ` +
       `pointer ${matchMedia('(pointer: coarse)').matches ? 'coarse' : 'fine'}`);
-    console.log(`${kind}: phone: the page sees ${seen}`);
+    console.log(`${kind}: phone ${width}: the page sees ${seen}`);
     const driver = new PageDriver(handle, page);
     if (kind === 'chromium') driver.cdp = await page.createCDPSession();
     const narrow = await layout(page);
-    await page.screenshot({ path: path.join(shots, `phone-${kind}.png`) });
+    await page.screenshot({ path: path.join(shots, `phone-${width}-${kind}.png`) });
     console.log(`${kind}: screenshots in ${shots}`);
 
     check(narrow.scrollWidth <= narrow.innerWidth && narrow.bodyScrollWidth <= narrow.innerWidth,
-      `${kind}: phone: no sideways scrolling (page ${narrow.scrollWidth} px wide, viewport ${narrow.innerWidth})`);
+      `${kind}: phone ${width}: no sideways scrolling (page ${narrow.scrollWidth} px wide, viewport ${narrow.innerWidth})`);
     const cut = CONTROLS.filter((id) => {
       const b = narrow.boxes[id];
       return !b || b.left < -0.5 || b.right > narrow.innerWidth + 0.5 || b.width <= 0;
     });
-    check(cut.length === 0, `${kind}: phone: every control lies within the width${cut.length ? ` (not: ${cut.join(' ')})` : ''}`);
+    check(cut.length === 0, `${kind}: phone ${width}: every control lies within the width${cut.length ? ` (not: ${cut.join(' ')})` : ''}`);
     // One factor for the whole form, from the widest control.
     const scale = narrow.boxes['标签1'].width / wide.boxes['标签1'].width;
     const moved = CONTROLS.filter((id) => {
@@ -167,17 +167,17 @@ async function phone(kind) {
       const off = (a, b) => Math.abs(a - b * scale) > 1.5;
       return off(n.x, w.x) || off(n.y, w.y) || off(n.width, w.width) || off(n.height, w.height);
     });
-    check(moved.length === 0, `${kind}: phone: the form is scaled as a whole by ${scale.toFixed(3)}, nothing reflowed` +
+    check(moved.length === 0, `${kind}: phone ${width}: the form is scaled as a whole by ${scale.toFixed(3)}, nothing reflowed` +
       (moved.length ? ` (out of place: ${moved.join(' ')})` : ''));
     check(narrow.boxes['标签1'].right - narrow.boxes['标签2'].left <= narrow.innerWidth,
-      `${kind}: phone: the form uses no more than the width`);
+      `${kind}: phone ${width}: the form uses no more than the width`);
 
     const hints = await page.evaluate(() => ['编辑框1', '编辑框2', '编辑框3'].map((id) => {
       const e = document.getElementById(id);
       return `${id} ${e.getAttribute('inputmode')} ${e.getAttribute('enterkeyhint')}`;
     }));
     const wanted = ['编辑框1 numeric next', '编辑框2 numeric next', '编辑框3 decimal go'];
-    check(hints.join(', ') === wanted.join(', '), `${kind}: phone: inputmode and enterkeyhint: ${hints.join(', ')}`);
+    check(hints.join(', ') === wanted.join(', '), `${kind}: phone ${width}: inputmode and enterkeyhint: ${hints.join(', ')}`);
 
     // The walk: a tap into 编辑框1, then what a soft keyboard sends.
     if (kind === 'chromium') await driver.tap('编辑框1');
@@ -191,17 +191,17 @@ async function phone(kind) {
     const focus = async () => (await driver.state()).focus;
     await soft('100');
     await driver.key(enter);
-    check(await focus() === '编辑框2', `${kind}: phone: Enter ("next") in 编辑框1 goes on to 编辑框2`);
+    check(await focus() === '编辑框2', `${kind}: phone ${width}: Enter ("next") in 编辑框1 goes on to 编辑框2`);
     await soft('20');
     await driver.key(enter);
-    check(await focus() === '编辑框3', `${kind}: phone: Enter ("next") in 编辑框2 goes on to 编辑框3`);
+    check(await focus() === '编辑框3', `${kind}: phone ${width}: Enter ("next") in 编辑框2 goes on to 编辑框3`);
     await soft('1');
     await driver.key(enter);
-    check(await focus() === '计算按钮', `${kind}: phone: Enter ("go") in 编辑框3 goes on to 计算按钮`);
+    check(await focus() === '计算按钮', `${kind}: phone ${width}: Enter ("go") in 编辑框3 goes on to 计算按钮`);
     if (kind === 'chromium') await driver.tap('计算按钮');
     else await driver.mouse('click', '计算按钮');
     const result = await field(driver, '编辑框4');
-    check(result === RESULT, `${kind}: phone: a tap on 计算按钮 calculates ${JSON.stringify(result)} (expected ${RESULT})`);
+    check(result === RESULT, `${kind}: phone ${width}: a tap on 计算按钮 calculates ${JSON.stringify(result)} (expected ${RESULT})`);
     await page.close();
   } finally {
     await handle.close();
@@ -210,7 +210,10 @@ async function phone(kind) {
 }
 
 for (const kind of browsers) {
-  for (const [name, test] of [['offline', offline], ['phone', phone]]) {
+  // 390 px: a phone of today, as wide as the form; 320 px: the narrowest
+  // phones, where the form must be scaled down to fit.
+  for (const [name, test] of [['offline', offline], ['phone 390', (k) => phone(k, 390, 844)],
+    ['phone 320', (k) => phone(k, 320, 568)]]) {
     try {
       await test(kind);
     } catch (error) {
