@@ -284,14 +284,20 @@ export class PageDriver {
   }
 
   // A character as its key on a US keyboard types it (with Shift where it
-  // needs it); one that no key types, as an input method delivers it:
-  // chromium's Input.insertText (a committed composition), or on Firefox a
-  // WebDriver key action carrying the character itself.
+  // needs it); one that no key types, as a key event carrying the character
+  // itself, as Windows delivers a character sent by an input method or a
+  // virtual keyboard (a key with no key code of its own): on chromium a key
+  // event with the character as key and text and no key code, on Firefox a
+  // WebDriver key action with the character. (Chromium's Input.insertText
+  // would not do: it commits the text into an editable element even while
+  // the focus is on a button, where no input method is active.)
   async typeChar(c) {
     const typed = KEY_FOR_CHAR.get(c);
     if (this.kind === 'chromium') {
       if (!typed) {
-        await this.cdp.send('Input.insertText', { text: c });
+        const def = { key: c, code: '', vk: 0, text: c };
+        await this.cdpKey('down', def);
+        await this.cdpKey('up', def);
         return;
       }
       if (typed.shift) await this.cdpModifier(SHIFT_MODIFIER, true);
