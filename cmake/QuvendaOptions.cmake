@@ -101,9 +101,11 @@ function(quvenda_add_test name)
   endif()
   if(EMSCRIPTEN)
     # Run by node (the toolchain's CMAKE_CROSSCOMPILING_EMULATOR): a loader for
-    # node alone, which reads the module from disk and passes the exit code on.
-    target_link_options(${name} PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
-      -sEXIT_RUNTIME=1 -sTOTAL_STACK=8388608)
+    # node alone that reads the module from disk at once (Emscripten 3.1.6's
+    # loader would fetch() it, which Node 20's fetch cannot do for a file) and
+    # passes the exit code on.
+    target_link_options(${name} PRIVATE -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0
+      -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sTOTAL_STACK=8388608)
   endif()
   add_test(NAME ${name} COMMAND ${name})
 endfunction()

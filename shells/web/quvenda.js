@@ -4,48 +4,14 @@
 // event that brought it, never later.
 "use strict";
 
-(() => {
-  // The controls in the control table's order: an index is the core's
-  // Control value.
-  const NAMES = ["编辑框1", "编辑框2", "编辑框3", "计算按钮", "标签2", "标签3", "标签4", "标签5",
-    "编辑框4", "清除按钮", "标签1"];
-  const RESULT = 8; // 编辑框4
-  const WIDTH = [40, 40, 40, 110, 50, 50, 50, 50, 60, 110, 358];
-  // A field's text line, in window pixels from its top: under the two-pixel
-  // edge and a one-pixel strip, 14 high (the page's CSS draws the same).
-  const EDGE = 2, LINE_TOP = 3, LINE_BOTTOM = 17;
-
-  // The core's enumerations (entry/events.h).
-  const KIND_KEY_DOWN = 0, KIND_SYS_KEY_DOWN = 1, KIND_LEFT_BUTTON_DOWN = 8,
-    KIND_LEFT_BUTTON_DOUBLE_CLICK = 10;
-  const EVENT_CLICKED = 2, EVENT_GOT_FOCUS = 11, EVENT_LOST_FOCUS = 12,
-    EVENT_CONTENT_CHANGED = 13;
-  const VK_RETURN = 13, VK_LEFT = 37, VK_UP = 38, VK_DOWN = 40, VK_PROCESSKEY = 229;
-
-  const controls = NAMES.map((name) => document.getElementById(name));
-  const index = new Map(controls.map((el, i) => [el, i]));
-  const kindOf = (c) => controls[c].localName; // input, button, label, p
-  const isField = (c) => c !== undefined && kindOf(c) === "input";
-  const isButton = (c) => c !== undefined && kindOf(c) === "button";
-  const announcer = document.getElementById("announce");
-
-  let core = null; // the module's exports, once it runs
-  let ready = false;
-  let altHeld = false; // the key being typed was pressed with Alt alone
-  let inserting = false; // the page itself inserts text into a field
-  const rewritten = new Array(NAMES.length).fill(false); // focus-loss work done
-  let composing = null; // a field's text when an input method began composing
-
-  // ---------------------------------------------------------------------
-  // GBK, the core's text. Browsers decode GBK (TextDecoder) but cannot
-  // encode it; the encoding table is read back from the decoder on the first
-  // character that needs it.
-
+// GBK, the core's text. Browsers decode GBK (TextDecoder) but cannot encode
+// it; the encoding table is read back from the decoder on the first character
+// that needs it. Loaded by node as well (tests/web), where it only exports.
+const QuvendaGbk = (() => {
   let gbkTable = null;
   function gbkPairs() {
     if (gbkTable) return gbkTable;
     gbkTable = new Map();
-    const decoder = new TextDecoder("gbk");
     const pair = new Uint8Array(2);
     for (let lead = 0x81; lead <= 0xfe; lead++) {
       const row = [];
@@ -82,21 +48,59 @@
   }
 
   function encode(text) {
-    const out = [];
+    const out = new Uint8Array(2 * text.length);
+    let n = 0;
     for (const ch of text) {
       const bytes = gbkBytes(ch.codePointAt(0));
-      if (bytes) out.push(...bytes);
-      else out.push(0x3f);
+      if (!bytes) out[n++] = 0x3f;
+      else for (const b of bytes) out[n++] = b;
     }
-    return new Uint8Array(out);
+    return out.subarray(0, n);
   }
 
+  // A byte sequence that is not GBK shows U+FFFD, as in the desktop programs.
+  const decoder = new TextDecoder("gbk");
   function decode(bytes) {
-    let ascii = true;
-    for (const b of bytes) if (b >= 0x80) ascii = false;
-    if (ascii) return String.fromCharCode(...bytes);
-    return new TextDecoder("gbk").decode(bytes);
+    return decoder.decode(bytes);
   }
+
+  return { gbkBytes, encode, decode };
+})();
+
+if (typeof document === "undefined") {
+  module.exports = QuvendaGbk;
+} else (() => {
+  const { gbkBytes, encode, decode } = QuvendaGbk;
+  // The controls in the control table's order: an index is the core's
+  // Control value.
+  const NAMES = ["编辑框1", "编辑框2", "编辑框3", "计算按钮", "标签2", "标签3", "标签4", "标签5",
+    "编辑框4", "清除按钮", "标签1"];
+  const RESULT = 8; // 编辑框4
+  const WIDTH = [40, 40, 40, 110, 50, 50, 50, 50, 60, 110, 358];
+  // A field's text line, in window pixels from its top: under the two-pixel
+  // edge and a one-pixel strip, 14 high (the page's CSS draws the same).
+  const EDGE = 2, LINE_TOP = 3, LINE_BOTTOM = 17;
+
+  // The core's enumerations (entry/events.h).
+  const KIND_KEY_DOWN = 0, KIND_SYS_KEY_DOWN = 1, KIND_LEFT_BUTTON_DOWN = 8,
+    KIND_LEFT_BUTTON_DOUBLE_CLICK = 10;
+  const EVENT_CLICKED = 2, EVENT_GOT_FOCUS = 11, EVENT_LOST_FOCUS = 12,
+    EVENT_CONTENT_CHANGED = 13;
+  const VK_RETURN = 13, VK_LEFT = 37, VK_UP = 38, VK_DOWN = 40, VK_PROCESSKEY = 229;
+
+  const controls = NAMES.map((name) => document.getElementById(name));
+  const index = new Map(controls.map((el, i) => [el, i]));
+  const kindOf = (c) => controls[c].localName; // input, button, label, p
+  const isField = (c) => c !== undefined && kindOf(c) === "input";
+  const isButton = (c) => c !== undefined && kindOf(c) === "button";
+  const announcer = document.getElementById("announce");
+
+  let core = null; // the module's exports, once it runs
+  let ready = false;
+  let altHeld = false; // the key being typed was pressed with Alt alone
+  let inserting = false; // the page itself inserts text into a field
+  const rewritten = new Array(NAMES.length).fill(false); // focus-loss work done
+  let composing = null; // a field's text when an input method began composing
 
   function memory() { return new Uint8Array(core.memory.buffer); }
 
@@ -126,11 +130,7 @@
     give_focus(c) {
       const el = controls[c];
       if (document.activeElement === el) return;
-      // The field that loses the focus rewrites its text before the focus
-      // moves, also where the browser holds its focus events back.
-      const from = index.get(document.activeElement);
-      if (isField(from)) focusLossWork(from);
-      el.focus();
+      moveFocus(el);
     },
     focused_control() {
       const c = index.get(document.activeElement);
@@ -143,6 +143,16 @@
     },
     emscripten_notify_memory_growth() {},
   };
+
+  // The field that loses the focus rewrites its text before the focus moves,
+  // also where a browser holds its focus events back (a page in the
+  // background), and the new control starts a fresh time with the focus.
+  function moveFocus(el, options) {
+    const from = index.get(document.activeElement);
+    if (isField(from)) focusLossWork(from);
+    el.focus(options);
+    if (document.activeElement === el) rewritten[index.get(el)] = false;
+  }
 
   function announce(text) {
     // The same result twice is still news: the region's text must change.
@@ -367,8 +377,8 @@
       core.pre_translate(KIND_LEFT_BUTTON_DOWN, c, 0, held(e), x, y);
       // A pressed button takes the focus before the click, also in browsers
       // that leave it where it was: a rate being typed is rewritten before
-      // Calculate reads it.
-      form.give_focus(c);
+      // Calculate reads it. A click shows no focus frame, as on Windows.
+      if (document.activeElement !== el) moveFocus(el, { focusVisible: false });
     }
   }
 
@@ -420,7 +430,8 @@
     const view = window.visualViewport;
     const form = document.getElementById("form");
     if (view && view.scale <= 1.01 && view.height < window.innerHeight - 80) {
-      form.style.top = `${view.offsetTop + view.height / 2}px`;
+      const height = form.getBoundingClientRect().height;
+      form.style.top = `${Math.trunc(view.offsetTop + Math.max(0, (view.height - height) / 2))}px`;
     } else {
       form.style.top = "";
     }
