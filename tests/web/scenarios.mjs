@@ -201,12 +201,13 @@ async function runScenario(handle, url, scenario) {
       }
       // A paste the browser delivered other than the clipboard's text
       // (Firefox drops a NUL from it) is not the step written: the rest of
-      // the scenario has no meaning.
+      // the scenario has no meaning. A trace goes on: it shows what the
+      // page then did, for the comparison to point at.
       if (clipboard !== null && !driver.closed) {
         const odd = (await driver.pastesDelivered()).find((text) => text !== null && text !== clipboard);
         if (odd !== undefined) {
           skip(where, `the browser handed the page ${quote(odd)} for the clipboard's ${quote(clipboard)}`);
-          undeliverable = true;
+          undeliverable = !options.trace;
         }
       }
       if (options.trace && !isExpectation(step)) {
