@@ -86,7 +86,8 @@ if (typeof document === "undefined") {
     KIND_LEFT_BUTTON_DOUBLE_CLICK = 10;
   const EVENT_CLICKED = 2, EVENT_GOT_FOCUS = 11, EVENT_LOST_FOCUS = 12,
     EVENT_CONTENT_CHANGED = 13;
-  const VK_RETURN = 13, VK_LEFT = 37, VK_UP = 38, VK_DOWN = 40, VK_PROCESSKEY = 229;
+  const VK_TAB = 9, VK_RETURN = 13, VK_SPACE = 32, VK_LEFT = 37, VK_UP = 38, VK_DOWN = 40,
+    VK_PROCESSKEY = 229;
 
   const controls = NAMES.map((name) => document.getElementById(name));
   const index = new Map(controls.map((el, i) => [el, i]));
@@ -101,6 +102,7 @@ if (typeof document === "undefined") {
   let inserting = false; // the page itself inserts text into a field
   const rewritten = new Array(NAMES.length).fill(false); // focus-loss work done
   let composing = null; // a field's text when an input method began composing
+  let spaceDown = undefined; // the button that Space was pressed on, while held
 
   function memory() { return new Uint8Array(core.memory.buffer); }
 
@@ -225,6 +227,19 @@ if (typeof document === "undefined") {
       // Enter has done what it does (the handlers): a browser would also
       // click a focused button with it.
       e.preventDefault();
+    } else if (key === VK_SPACE && isButton(c) && !e.altKey) {
+      // The button is pressed while Space is held (repeats change nothing)
+      // and clicks when it is released, as a Windows button does; the
+      // browsers' own Space handling differs from one to another.
+      e.preventDefault();
+      if (spaceDown === undefined) {
+        spaceDown = c;
+        controls[c].classList.add("pressed");
+      }
+    } else if (key === VK_TAB) {
+      // Tab with Ctrl (or Alt) moves nothing on the form: only the window's
+      // own Tab and Shift+Tab do, and no tab goes into a field.
+      e.preventDefault();
     } else if (isButton(c) && key >= VK_LEFT && key <= VK_DOWN) {
       e.preventDefault(); // a button does nothing with the arrows
     } else if (isField(c) && (key === VK_UP || key === VK_DOWN) && !e.altKey) {
@@ -235,8 +250,21 @@ if (typeof document === "undefined") {
     }
   }
 
-  function onKeyUp() {
+  function onKeyUp(e) {
     altHeld = false;
+    if (virtualKey(e) === VK_SPACE && spaceDown !== undefined) {
+      e.preventDefault();
+      const c = releaseSpace();
+      if (ready && document.activeElement === controls[c]) core.raise(c, EVENT_CLICKED);
+    }
+  }
+
+  // A pressed button that loses the focus is released without a click.
+  function releaseSpace() {
+    const c = spaceDown;
+    spaceDown = undefined;
+    if (c !== undefined) controls[c].classList.remove("pressed");
+    return c;
   }
 
   // ---------------------------------------------------------------------
@@ -410,6 +438,7 @@ if (typeof document === "undefined") {
     const c = index.get(e.target);
     if (c === undefined || !ready) return;
     if (isField(c)) focusLossWork(c);
+    if (c === spaceDown) releaseSpace();
     core.raise(c, EVENT_LOST_FOCUS);
   }
 
