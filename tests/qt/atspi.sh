@@ -26,8 +26,13 @@ program=$1
 work=$(mktemp -d)
 launcher_pid=
 pid=
+# A program that hangs may no longer end on SIGTERM: after 5 s it is killed.
+end_process() {
+  kill "$1" 2>/dev/null || return 0
+  timeout 5 tail --pid="$1" -f /dev/null || kill -9 "$1" 2>/dev/null || true
+}
 cleanup() {
-  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  [ -z "$pid" ] || end_process "$pid"
   [ -z "$launcher_pid" ] || kill "$launcher_pid" 2>/dev/null || true
   stop_display
   rm -rf "$work"

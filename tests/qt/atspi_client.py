@@ -6,8 +6,8 @@ Run by atspi.sh, with the program started and the accessibility bus up:
     atspi_client.py PROGRAM_PID
 
 Every query runs under a watchdog: a query that does not come back within
-QUERY_LIMIT seconds is a hang, and the test fails at once (exit code 1)
-instead of waiting for ever. Any other failed check is listed and fails the
+QUERY_LIMIT seconds is a hang, and the watchdog kills the client, which fails
+the test, instead of waiting for ever. Any other failed check is listed and fails the
 test too.
 """
 
@@ -15,7 +15,6 @@ import os
 import re
 import subprocess
 import sys
-import threading
 import time
 
 import gi
@@ -35,24 +34,49 @@ def fail(message):
     print("FAIL: " + message, flush=True)
 
 
+# The watchdog is a process of its own: a query that hangs blocks this one
+# inside libatspi, where no thread of it may run Python code any more.
+WATCHDOG = r"""
+import os, select, signal, sys, time
+parent, armed, what, pending = int(sys.argv[1]), None, "", b""
+while True:
+    wait = None if armed is None else max(0.0, armed - time.monotonic())
+    if select.select([0], [], [], wait)[0]:
+        chunk = os.read(0, 4096)
+        if not chunk:
+            sys.exit(0)
+        pending += chunk
+        while b"\n" in pending:
+            line, pending = pending.split(b"\n", 1)
+            word, _, rest = line.decode().partition(" ")
+            if word == "arm":
+                seconds, _, what = rest.partition(" ")
+                armed = time.monotonic() + float(seconds)
+            else:
+                armed = None
+    elif armed is not None:
+        print("FAIL: no answer to %s: the program hangs" % what, flush=True)
+        os.kill(parent, signal.SIGKILL)
+        sys.exit(1)
+"""
+watchdog = subprocess.Popen([sys.executable, "-c", WATCHDOG, str(os.getpid())],
+                            stdin=subprocess.PIPE)
+
+
 class Deadline:
-    """Ends the test as failed when the block takes longer than the limit."""
+    """Ends the test as failed (killed) when the block takes longer than the limit."""
 
     def __init__(self, what, seconds=QUERY_LIMIT):
         self.what, self.seconds = what, seconds
 
-    def _expired(self):
-        print("FAIL: no answer within %d s to %s: the program hangs" % (self.seconds, self.what),
-              flush=True)
-        os._exit(1)
-
     def __enter__(self):
-        self.timer = threading.Timer(self.seconds, self._expired)
-        self.timer.daemon = True
-        self.timer.start()
+        watchdog.stdin.write(("arm %d within %d s, %s\n" % (self.seconds, self.seconds,
+                                                            self.what)).encode())
+        watchdog.stdin.flush()
 
     def __exit__(self, *exc):
-        self.timer.cancel()
+        watchdog.stdin.write(b"disarm\n")
+        watchdog.stdin.flush()
         return False
 
 
@@ -176,8 +200,10 @@ for button in (button_calc, button_clear):
 # The labels' text can be read.
 for label in (label2, label1):
     with Deadline("the text of the label %s" % label.name):
-        text = label.queryText()
-        got = text.getText(0, -1)
+        try:
+            got = label.queryText().getText(0, -1)
+        except NotImplementedError:
+            got = None
     if got != label.name:
         fail("the label %r reads %r" % (label.name, got))
 
@@ -301,7 +327,12 @@ def check_queries(obj, what, text):
                 queried += 1
                 want = expect(text, name, offset)
                 content, got_span = got[0], (got[1], got[2])
-                if got_span != want or content != text[want[0]:want[1]]:
+                # Where there is no piece, only the empty text counts: toolkits
+                # differ in the offsets they give it.
+                if want[0] == want[1]:
+                    if content != "":
+                        fail("%s gives %r %s, expected nothing" % (query, content, got_span))
+                elif got_span != want or content != text[want[0]:want[1]]:
                     fail("%s gives %r %s, expected %r %s" % (query, content, got_span,
                                                             text[want[0]:want[1]], want))
         # The attribute runs cover the text: the run at a character holds it.
@@ -335,7 +366,8 @@ for field, form_name, text in TEXTS:
     with Deadline("setting the text of %s" % form_name):
         field.queryEditableText().setTextContents(text)
     queries += check_queries(field, "%s holding %r" % (form_name, text), text)
-queries += check_queries(label1, "the credit line", label1.name)
+if got is not None:  # the credit line has text to query
+    queries += check_queries(label1, "the credit line", label1.name)
 print("text queries: %d answered in %.1f s" % (queries, time.monotonic() - started), flush=True)
 
 # --- Caret and selection as the field has them, after keys the operator

@@ -2,7 +2,7 @@
 # The program with a real screen reader: Debian's Orca, started here on an X
 # server (Xvfb) and an accessibility bus of the test's own, speaking through
 # speech-dispatcher's dummy output. What Orca says is read from the
-# "SPEECH OUTPUT" lines of its debug file once it has shut down. The operator
+# "SPEECH OUTPUT" lines of its debug file. The operator
 # does a whole job by keyboard (xdotool), Tabs round the fields, and moves
 # through every field by word, to either end and with Shift held; Orca must
 # have said the captions, the whole values and the result, and the program
@@ -29,9 +29,14 @@ work=$(mktemp -d)
 launcher_pid=
 pid=
 orca_pid=
+# A program that hangs may no longer end on SIGTERM: after 5 s it is killed.
+end_process() {
+  kill "$1" 2>/dev/null || return 0
+  timeout 5 tail --pid="$1" -f /dev/null || kill -9 "$1" 2>/dev/null || true
+}
 cleanup() {
   [ -z "$orca_pid" ] || kill "$orca_pid" 2>/dev/null || true
-  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  [ -z "$pid" ] || end_process "$pid"
   [ -z "$launcher_pid" ] || kill "$launcher_pid" 2>/dev/null || true
   stop_display
   [ -z "${QUVENDA_KEEP:-}" ] || cp -r "$work" "$QUVENDA_KEEP"
@@ -72,18 +77,17 @@ pid=$!
 window=$(timeout 30 xdotool search --sync --name '^Quvenda1\.01$' | head -n 1) ||
   fail "no window titled Quvenda1.01 appeared"
 
-orca --replace -e speech --debug-file="$work/orca.log" >"$work/orca.out" 2>&1 &
+/usr/bin/python3 "$here/orca_run.py" "$work/orca.log" >"$work/orca.out" 2>&1 &
 orca_pid=$!
-# Orca is ready once it listens on the bus; give it its start-up time.
-for _ in $(seq 300); do
-  /usr/bin/python3 - <<'PY' 2>/dev/null && break
-import sys, pyatspi
-d = pyatspi.Registry.getDesktop(0)
-sys.exit(0 if any(d.getChildAtIndex(i) and d.getChildAtIndex(i).name == "orca" for i in range(d.childCount)) else 1)
-PY
+heard() {  # heard TEXT: Orca has said TEXT (the debug file is written line by line)
+  grep -qF -- "SPEECH OUTPUT: '$1" "$work/orca.log" 2>/dev/null
+}
+for _ in $(seq 600); do
+  heard "Screen reader on" && break
   sleep 0.1
 done
-sleep 3
+heard "Screen reader on" || fail "Orca did not start (its output: $(tail -n 5 "$work/orca.out"))"
+sleep 1
 
 step() {  # step KEYS...: keys with time for Orca to speak
   xdotool key --delay 150 "$@"
@@ -94,8 +98,17 @@ typed() {
   sleep 1
 }
 
+await() {  # await TEXT: up to 30 s for Orca to say TEXT, so that a loaded
+  # machine does not run the keys ahead of the speech; the checks below judge.
+  for _ in $(seq 300); do
+    heard "$1" && return 0
+    sleep 0.1
+  done
+  return 0
+}
+
 xdotool windowfocus --sync "$window"
-sleep 2
+await "充值金额 text"
 # A whole job: 100 Enter 20 Enter 0.6 Enter Enter.
 typed 100
 step Return
@@ -104,7 +117,7 @@ step Return
 typed 0.6
 step Return
 step Return
-sleep 2
+await "核算结果 0.5"
 # Round the fields with Tab: 编辑框4, 清除按钮, 编辑框1, 编辑框2, 编辑框3.
 for _ in 1 2 3 4 5; do step Tab; done
 # In every field, by word both ways, to either end and selecting: the
@@ -126,9 +139,8 @@ wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || fail "exit code $status after Esc, not 0"
 
-# Orca writes its debug file in blocks: it is complete once Orca has ended.
 kill "$orca_pid"
-timeout 30 tail --pid="$orca_pid" -f /dev/null || kill -9 "$orca_pid"
+timeout 60 tail --pid="$orca_pid" -f /dev/null || kill -9 "$orca_pid"
 orca_pid=
 # One utterance a line: "SPEECH OUTPUT: 'text'" and the voice after it, if any.
 sed -n "s/.*SPEECH OUTPUT: '\\(.*\\)' *{.*\$/\\1/p; t; s/.*SPEECH OUTPUT: '\\(.*\\)'\$/\\1/p" \
