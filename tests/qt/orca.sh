@@ -43,8 +43,16 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# What Orca said, one utterance a line: from "SPEECH OUTPUT: 'text'" and the
+# voice after it, if any.
+transcript() {
+  sed -n "s/.*SPEECH OUTPUT: '\\(.*\\)' *{.*\$/\\1/p; t; s/.*SPEECH OUTPUT: '\\(.*\\)'\$/\\1/p" \
+    "$work/orca.log" >"$work/spoken" 2>/dev/null || true
+  [ -z "$keep" ] || cp "$work/spoken" "$keep"
+}
 fail() {
   echo "orca: $*" >&2
+  transcript
   [ ! -s "$work/spoken" ] || { echo "--- what Orca said:" >&2; cat "$work/spoken" >&2; }
   exit 1
 }
@@ -142,10 +150,7 @@ pid=
 kill "$orca_pid"
 timeout 60 tail --pid="$orca_pid" -f /dev/null || kill -9 "$orca_pid"
 orca_pid=
-# One utterance a line: "SPEECH OUTPUT: 'text'" and the voice after it, if any.
-sed -n "s/.*SPEECH OUTPUT: '\\(.*\\)' *{.*\$/\\1/p; t; s/.*SPEECH OUTPUT: '\\(.*\\)'\$/\\1/p" \
-  "$work/orca.log" >"$work/spoken"
-[ -z "$keep" ] || cp "$work/spoken" "$keep"
+transcript
 [ -s "$work/spoken" ] || fail "Orca said nothing (its output: $(tail -n 5 "$work/orca.out"))"
 
 said() {  # said PATTERN WHY: some utterance is PATTERN (an extended regular expression)
