@@ -172,6 +172,10 @@ if len(children) != len(CONTROLS):
     fail("the window has %d accessible children, not %d" % (len(children), len(CONTROLS)))
 
 print("%-12s %-34s %-44s %s" % ("role", "name", "states", "relations"))
+with Deadline("the window's states"):
+    print("%-12s %-34s %-44s %s" % (frame.getRoleName(), frame.name,
+                                     ",".join(sorted(states(frame))),
+                                     ",".join("%s %s" % r for r in sorted(relations(frame)))))
 for child, (role, name, must, must_not, rels) in zip(children, CONTROLS):
     with Deadline("the role, name, states and relations of %s" % name):
         got_role, got_name, got_states, got_rels = (child.getRoleName(), child.name, states(child),

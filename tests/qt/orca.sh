@@ -165,9 +165,13 @@ said "赠送金额 text\\.?" "the caption of 编辑框2"
 said "费率 text\\.?" "the caption of 编辑框3"
 said "核算结果 text\\.?" "the caption of 编辑框4"
 said "100\\.?" "the whole value of 编辑框1"
+said "20\\.?" "the whole value of 编辑框2"
 said "0\\.6\\.?" "the whole value of 编辑框3"
-never_said "10\\.?" "100 without its last character"
-never_said "0\\.\\.?" "0.6 without its last character"
+# A field read on arrival ends in a full stop; a value without its last
+# character reads so ("10.", "2.", "0."), while a selection's echo ("10") has none.
+never_said "10\\." "100 without its last character"
+never_said "2\\." "20 without its last character"
+never_said "0\\." "0.6 or 0.5 without its last character"
 # The result, said after Enter on 计算 while the focus stays there: what
 # Orca says after the last Enter and before the first Tab.
 announced=$(awk '/^tab/ {exit} /^return/ {said = ""; next} {said = said $0 "\n"} END {printf "%s", said}' \
