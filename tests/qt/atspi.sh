@@ -51,11 +51,14 @@ start_display "$work" atspi
 # address is also on the root window (AT_SPI_BUS), where Qt 5.15 looks first.
 /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >"$work/launcher.log" 2>&1 &
 launcher_pid=$!
+# (Read whole before matching: grep -q would end the pipe early, and pipefail
+# would count xprop's broken pipe as a failure.)
+bus_address() { xprop -root AT_SPI_BUS 2>/dev/null || true; }
 for _ in $(seq 200); do
-  xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix: && break
+  [[ $(bus_address) == *unix:* ]] && break
   sleep 0.05
 done
-xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix: || fail "the accessibility bus did not start"
+[[ $(bus_address) == *unix:* ]] || fail "the accessibility bus did not start"
 
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" 2>"$work/program.log" &
 pid=$!
@@ -63,8 +66,8 @@ window=$(timeout 30 xdotool search --sync --name '^Quvenda1\.01$' | head -n 1) |
   fail "no window titled Quvenda1.01 appeared"
 
 # The window's icon, as task bars and Alt+Tab read it.
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (48 x 48)' ||
-  fail "the window has no 48 x 48 icon (_NET_WM_ICON: $(xprop -id "$window" _NET_WM_ICON | head -c 80))"
+icon=$(xprop -id "$window" _NET_WM_ICON)
+[[ $icon == *"Icon (48 x 48)"* ]] || fail "the window has no 48 x 48 icon (${icon:0:80})"
 
 /usr/bin/python3 "$here/atspi_client.py" "$pid" || fail "the accessibility checks failed"
 

@@ -74,11 +74,14 @@ start_display "$work" orca
 /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 --screen-reader=1 \
   >"$work/launcher.log" 2>&1 &
 launcher_pid=$!
+# (Read whole before matching: grep -q would end the pipe early, and pipefail
+# would count xprop's broken pipe as a failure.)
+bus_address() { xprop -root AT_SPI_BUS 2>/dev/null || true; }
 for _ in $(seq 200); do
-  xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix: && break
+  [[ $(bus_address) == *unix:* ]] && break
   sleep 0.05
 done
-xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix: || fail "the accessibility bus did not start"
+[[ $(bus_address) == *unix:* ]] || fail "the accessibility bus did not start"
 
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" 2>"$work/program.log" &
 pid=$!
