@@ -72,6 +72,20 @@ TEST_F(WindowTest, FieldsAnswerTextQueriesAndFilterEditableText) {
   EXPECT_EQ(field->textInterface()->textAtOffset(3, QAccessible::WordBoundary, &start, &end),
             QStringLiteral("100"));
   EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 3));
+  // A line is one sentence and one paragraph; AT-SPI reaches the paragraph
+  // only through a query Qt's bridges do not serve, so it is checked here.
+  for (const auto boundary : {QAccessible::SentenceBoundary, QAccessible::ParagraphBoundary,
+                              QAccessible::LineBoundary, QAccessible::NoBoundary}) {
+    for (const int offset : {0, 2, 3}) {
+      start = end = -1;
+      EXPECT_EQ(field->textInterface()->textAtOffset(offset, boundary, &start, &end),
+                QStringLiteral("100"))
+          << boundary << " @" << offset;
+      EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 3)) << boundary << " @" << offset;
+      EXPECT_TRUE(field->textInterface()->textAfterOffset(offset, boundary, &start, &end).isEmpty());
+      EXPECT_TRUE(field->textInterface()->textBeforeOffset(offset, boundary, &start, &end).isEmpty());
+    }
+  }
   field->textInterface()->attributes(1, &start, &end);
   EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 3));
   EXPECT_EQ(field->textInterface()->cursorPosition(), 3);
