@@ -17,10 +17,10 @@ void InstallAccessibility();
 
 // Has a screen reader say `message` without the focus moving. Orca 43 speaks
 // a change of the focused object's description (it has no announcement
-// event and reads live regions only in web pages), so the description of the
-// control that has the focus in `window` carries the message for a moment and
-// is then restored. Nothing is shown, and nothing happens when no assistive
-// technology listens or when the focus is in no control of `window`.
+// event and reads live regions only in web pages), so the control that has
+// the focus in `window` reports its description changed to `message`, and
+// then back to its own. Nothing is shown, and nothing happens when no
+// assistive technology listens or when the focus is in no control of `window`.
 void Announce(QWidget& window, const QString& message);
 
 }  // namespace quvenda

@@ -30,7 +30,6 @@ TextSpan Containing(const QString& text, int pos, TextUnit unit) {
       int end = start;
       while (end < n && !IsBlank(text.at(end))) ++end;
       while (end < n && IsBlank(text.at(end))) ++end;
-      if (end <= pos) end = n;  // cannot happen; keeps the span around pos
       return {start, end};
     }
     case TextUnit::Line: return {0, n};
