@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QInputMethodEvent>
@@ -194,6 +195,36 @@ void Field::Write(const QString& text) {
   writing_ = false;
   kept_.reset();
   events_.RaiseEvent(control_, Event::ContentChanged);
+}
+
+void Field::ReplaceAsTyped(int start, int end, const QString& text) {
+  if (isReadOnly()) return;
+  const int n = static_cast<int>(this->text().size());
+  start = std::clamp(start, 0, n);
+  end = std::clamp(end, start, n);
+  const QString kept = Filtered(text);
+  // Characters the field refuses leave it as it was, selection included, as
+  // refused keystrokes do; only an empty text deletes the range.
+  if (kept.isEmpty() && (!text.isEmpty() || start == end)) return;
+  setSelection(start, end - start);
+  insert(kept);  // replaces the selection, as a typed character would
+}
+
+QRect Field::CharacterRect(int offset) const {
+  const QString shown = text();
+  const int n = static_cast<int>(shown.size());
+  offset = std::clamp(offset, 0, n);
+  // Measured from the caret, whose place already allows for the alignment
+  // and for how far the line has scrolled.
+  const QFontMetrics metrics = fontMetrics();
+  const int caret_x = cursorRect().center().x();
+  const auto advance = [&](int i) {
+    return metrics.horizontalAdvance(shown.left(static_cast<TextSize>(i)));
+  };
+  const int left = caret_x + advance(offset) - advance(cursorPosition());
+  const int width = offset < n ? metrics.horizontalAdvance(shown.at(offset)) : 0;
+  const QRect line = TextLine();
+  return QRect(left, line.top(), std::max(width, 1), line.height());
 }
 
 void Field::OnTextChanged() {

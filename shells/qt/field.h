@@ -25,6 +25,16 @@ class Field final : public QLineEdit {
   // start, and exactly one content-changed notification.
   void Write(const QString& text);
 
+  // Text that a screen reader's user inserts or sets in place of [start, end):
+  // the operator's input, so its characters pass the filter as typed ones do,
+  // and the field changes and notifies as it does for typing.
+  void ReplaceAsTyped(int start, int end, const QString& text);
+
+  // Where the character at `offset` is drawn, in the field's coordinates.
+  QRect CharacterRect(int offset) const;
+
+  Control FormName() const { return control_; }
+
   // The text line, in the field's coordinates; the rest of the box is border.
   QRect TextLine() const { return contentsRect(); }
   bool InTextLine(QPointF pos) const { return TextLine().contains(pos.toPoint()); }

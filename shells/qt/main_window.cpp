@@ -11,11 +11,18 @@
 #include <stdexcept>
 
 #include "entry/keys.h"
+#include "shells/qt/accessibility.h"
 #include "shells/qt/field.h"
 #include "shells/qt/key_map.h"
 #include "shells/qt/qt_compat.h"
 #include "shells/qt/widgets.h"
 #include "shells/qt/x11_keyboard.h"
+
+// The window's icon is a resource of this static library. Nothing refers to
+// the resource's own initialiser, so the linker would leave it out of the
+// program (and the window without its icon) unless it is called by name,
+// which Q_INIT_RESOURCE does, and only from the global namespace.
+static void InitialiseResources() { Q_INIT_RESOURCE(quvenda); }
 
 namespace quvenda {
 namespace {
@@ -57,6 +64,8 @@ bool InputFilter::eventFilter(QObject* receiver, QEvent* event) {
 
 MainWindow::MainWindow(std::span<const Binding> bindings)
     : QWidget(nullptr, kWindowFlags), events_(*this, bindings), filter_(*this) {
+  InitialiseResources();
+  InstallAccessibility();  // before any interface of the window is asked for
   setWindowTitle(FromUtf8(kMainWindow.title));
   setWindowIcon(QIcon(QStringLiteral(":/quvenda/quvenda.png")));
   setAttribute(Qt::WA_OpaquePaintEvent);  // paints its own dark cyan
@@ -223,7 +232,15 @@ std::string MainWindow::ReadContent(Control field) {
 }
 
 void MainWindow::WriteContent(Control field, std::string_view gbk_text) {
-  if (Field* widget = FieldWidget(field)) widget->Write(codec_.Decode(gbk_text));
+  Field* widget = FieldWidget(field);
+  if (widget == nullptr) return;
+  const QString text = codec_.Decode(gbk_text);
+  widget->Write(text);
+  // Only Calculate writes a non-empty text into the result field: a screen
+  // reader says the new result where the operator is, caption first.
+  // Emptying it needs no word.
+  if (field == Control::编辑框4 && !text.isEmpty())
+    Announce(*this, widget->accessibleName() + QLatin1Char(' ') + text);
 }
 
 void MainWindow::GiveFocus(Control control) {

@@ -40,7 +40,8 @@ Label::Label(const ControlSettings& settings, QWidget* parent)
       text_(FromUtf8(settings.text)),
       colour_(ToQColor(settings.text_colour)),
       background_(ToQColor(settings.background)),
-      alignment_(ToQtAlignment(settings.align) | Qt::AlignVCenter) {
+      alignment_(ToQtAlignment(settings.align) | Qt::AlignVCenter),
+      caption_of_(settings.caption_of) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
   setAccessibleName(text_);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <string_view>
 
 #include "app/controls.h"
@@ -26,6 +27,9 @@ class Label final : public QWidget {
  public:
   Label(const ControlSettings& settings, QWidget* parent);
   const QString& text() const { return text_; }
+  Qt::Alignment alignment() const { return alignment_; }
+  // The field this label captions, if any.
+  std::optional<Control> CaptionedField() const { return caption_of_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -35,6 +39,7 @@ class Label final : public QWidget {
   const QColor colour_;
   const QColor background_;
   const Qt::Alignment alignment_;
+  const std::optional<Control> caption_of_;
 };
 
 // An ordinary push button that is never a default button: Enter does not
