@@ -323,25 +323,16 @@ if (typeof document === "undefined") {
         if (kept) insert(e.target, kept);
       }
     } else if (type === "insertFromPaste" || type === "insertFromPasteAsQuotation") {
-      const line = firstLine(data);
-      if (line !== data) {
-        e.preventDefault();
-        if (line || e.target.selectionStart !== e.target.selectionEnd) insert(e.target, line);
-      }
+      // Every paste goes in by the page's own insertion, as typed text does;
+      // the paste event itself is left alone, so the page is not one that
+      // refuses pastes.
+      e.preventDefault();
+      const el = e.target, line = firstLine(data);
+      if (line || el.selectionStart !== el.selectionEnd) insert(el, line);
     } else if (type === "insertFromDrop" || type === "deleteByDrag" ||
                type === "insertLineBreak" || type === "insertParagraph") {
       e.preventDefault(); // a field takes no drops and no line breaks
     }
-  }
-
-  function onPaste(e) {
-    const c = index.get(e.target);
-    if (!isField(c)) return;
-    e.preventDefault();
-    if (!ready || !e.clipboardData) return;
-    const el = e.target;
-    const line = firstLine(e.clipboardData.getData("text/plain"));
-    if (line || el.selectionStart !== el.selectionEnd) insert(el, line);
   }
 
   // Composed text (an input method's) is typed text: what the field does not
@@ -473,7 +464,6 @@ if (typeof document === "undefined") {
   document.addEventListener("keyup", onKeyUp, capture);
   document.addEventListener("beforeinput", onBeforeInput, capture);
   document.addEventListener("input", onInput, capture);
-  document.addEventListener("paste", onPaste, capture);
   document.addEventListener("compositionstart", onCompositionStart, capture);
   document.addEventListener("compositionend", onCompositionEnd, capture);
   document.addEventListener("mousedown", onMouseDown, capture);
