@@ -485,16 +485,17 @@ if (typeof document === "undefined") {
       env: form,
       wasi_snapshot_preview1: { proc_exit(code) { throw new Error(`quvenda.wasm exited with ${code}`); } },
     };
-    const response = fetch("quvenda.wasm");
-    let module;
-    try {
-      module = await WebAssembly.instantiateStreaming(response, imports);
-    } catch {
-      // A host that serves .wasm under another media type.
+    // Compiled since the page's head (index.html); null where that failed,
+    // as on a host that serves .wasm under another media type.
+    const compiled = await window.quvendaWasm;
+    let instance;
+    if (compiled) {
+      instance = await WebAssembly.instantiate(compiled, imports);
+    } else {
       const bytes = await (await fetch("quvenda.wasm")).arrayBuffer();
-      module = await WebAssembly.instantiate(bytes, imports);
+      instance = (await WebAssembly.instantiate(bytes, imports)).instance;
     }
-    core = module.instance.exports;
+    core = instance.exports;
     core._initialize();
     core.start();
     for (const el of controls) if (el.localName === "input") el.readOnly = false;
@@ -502,12 +503,17 @@ if (typeof document === "undefined") {
     // The window's first activation: the focus goes to 编辑框1.
     core.window_focus();
     document.documentElement.dataset.ready = "true";
+    keepOffline();
+  }
+
+  // Offline after the first visit: the service worker keeps the whole page.
+  // Registered once the core runs, so that its first download of the site
+  // does not compete with the page's own.
+  function keepOffline() {
+    if ("serviceWorker" in navigator && location.protocol !== "file:") {
+      navigator.serviceWorker.register("sw.js").catch(() => {});
+    }
   }
 
   load();
-
-  // Offline after the first visit: the service worker keeps the whole page.
-  if ("serviceWorker" in navigator && location.protocol !== "file:") {
-    navigator.serviceWorker.register("sw.js").catch(() => {});
-  }
 })();
