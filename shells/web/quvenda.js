@@ -323,25 +323,16 @@ if (typeof document === "undefined") {
         if (kept) insert(e.target, kept);
       }
     } else if (type === "insertFromPaste" || type === "insertFromPasteAsQuotation") {
-      const line = firstLine(data);
-      if (line !== data) {
-        e.preventDefault();
-        if (line || e.target.selectionStart !== e.target.selectionEnd) insert(e.target, line);
-      }
+      // Every paste goes in by the page's own insertion, as typed text does;
+      // the paste event itself is left alone, so the page is not one that
+      // refuses pastes.
+      e.preventDefault();
+      const el = e.target, line = firstLine(data);
+      if (line || el.selectionStart !== el.selectionEnd) insert(el, line);
     } else if (type === "insertFromDrop" || type === "deleteByDrag" ||
                type === "insertLineBreak" || type === "insertParagraph") {
       e.preventDefault(); // a field takes no drops and no line breaks
     }
-  }
-
-  function onPaste(e) {
-    const c = index.get(e.target);
-    if (!isField(c)) return;
-    e.preventDefault();
-    if (!ready || !e.clipboardData) return;
-    const el = e.target;
-    const line = firstLine(e.clipboardData.getData("text/plain"));
-    if (line || el.selectionStart !== el.selectionEnd) insert(el, line);
   }
 
   // Composed text (an input method's) is typed text: what the field does not
@@ -473,7 +464,6 @@ if (typeof document === "undefined") {
   document.addEventListener("keyup", onKeyUp, capture);
   document.addEventListener("beforeinput", onBeforeInput, capture);
   document.addEventListener("input", onInput, capture);
-  document.addEventListener("paste", onPaste, capture);
   document.addEventListener("compositionstart", onCompositionStart, capture);
   document.addEventListener("compositionend", onCompositionEnd, capture);
   document.addEventListener("mousedown", onMouseDown, capture);
@@ -495,16 +485,17 @@ if (typeof document === "undefined") {
       env: form,
       wasi_snapshot_preview1: { proc_exit(code) { throw new Error(`quvenda.wasm exited with ${code}`); } },
     };
-    const response = fetch("quvenda.wasm");
-    let module;
-    try {
-      module = await WebAssembly.instantiateStreaming(response, imports);
-    } catch {
-      // A host that serves .wasm under another media type.
+    // Compiled since the page's head (index.html); null where that failed,
+    // as on a host that serves .wasm under another media type.
+    const compiled = await window.quvendaWasm;
+    let instance;
+    if (compiled) {
+      instance = await WebAssembly.instantiate(compiled, imports);
+    } else {
       const bytes = await (await fetch("quvenda.wasm")).arrayBuffer();
-      module = await WebAssembly.instantiate(bytes, imports);
+      instance = (await WebAssembly.instantiate(bytes, imports)).instance;
     }
-    core = module.instance.exports;
+    core = instance.exports;
     core._initialize();
     core.start();
     for (const el of controls) if (el.localName === "input") el.readOnly = false;
@@ -512,12 +503,17 @@ if (typeof document === "undefined") {
     // The window's first activation: the focus goes to 编辑框1.
     core.window_focus();
     document.documentElement.dataset.ready = "true";
+    keepOffline();
+  }
+
+  // Offline after the first visit: the service worker keeps the whole page.
+  // Registered once the core runs, so that its first download of the site
+  // does not compete with the page's own.
+  function keepOffline() {
+    if ("serviceWorker" in navigator && location.protocol !== "file:") {
+      navigator.serviceWorker.register("sw.js").catch(() => {});
+    }
   }
 
   load();
-
-  // Offline after the first visit: the service worker keeps the whole page.
-  if ("serviceWorker" in navigator && location.protocol !== "file:") {
-    navigator.serviceWorker.register("sw.js").catch(() => {});
-  }
 })();
