@@ -36,6 +36,7 @@ blinks() {
   local pictures
   pictures=$(for i in $(seq 12); do convert "$work/shot-$i.png" -format '%#\n' info:; done |
     sort -u)
+  printf '%s\n' "$pictures" >"$work/last-pictures"
   local count
   count=$(printf '%s\n' "$pictures" | wc -l)
   if [ "$count" -ne 2 ]; then
@@ -76,7 +77,14 @@ blinks "five typed digits, caret inside"
 # A megabyte of digits from the clipboard, pasted over them.
 head -c 1048576 /dev/zero | tr '\0' '7' | xclip -selection clipboard -i 2>/dev/null
 xdotool key ctrl+a ctrl+v
-sleep 2
+# A loaded machine can take seconds over a megabyte: the blinks are looked at
+# once the field shows something other than the five digits.
+for _ in $(seq 240); do
+  import -window root -crop 40x20+589+289 +repage "$work/now.png"
+  grep -qxF "$(convert "$work/now.png" -format '%#' info:)" "$work/last-pictures" || break
+  sleep 0.25
+done
+sleep 1
 blinks "a megabyte pasted"
 xdotool key Home
 sleep 1
