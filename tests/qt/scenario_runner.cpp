@@ -115,7 +115,9 @@ SettleMarker g_marker;
 
 // A settling that gave up: what the step's state would show is a guess.
 bool g_unsettled = false;
-constexpr int kSettleMs = 15000;
+// Only reached when something is broken: a long paste, handled on a
+// loaded machine, takes seconds.
+constexpr int kSettleMs = 60000;
 
 // Sends the marker to the program's window and handles events until it has
 // come through; false if it has not within kSettleMs.
@@ -535,7 +537,7 @@ void RunScenario(const sc::Scenario& scenario) {
     g_last_press = &last_press;
     qApp->installEventFilter(&last_press);
     g_window->activateWindow();
-    started = Check(WaitFor([] { return g_window->isActiveWindow() && Focus() == Control::编辑框1; }, 10000),
+    started = Check(WaitFor([] { return g_window->isActiveWindow() && Focus() == Control::编辑框1; }, 60000),
                     "the focus is in 编辑框1 after start-up");
     if (started) {
       for (; next < scenario.steps.size(); ++next) {

@@ -44,6 +44,9 @@ using quvenda::win32::WideFromUtf8;
 using namespace quvenda::test_client;
 
 constexpr DWORD kTimeoutMs = 5000;
+// A program starting on a machine that many others load can take a while
+// to show its window; one that does not show it in a minute is broken.
+constexpr DWORD kStartMs = 60000;
 
 CheckLog g_log;
 std::string g_scenario;
@@ -280,7 +283,7 @@ class Program {
     const bool found = WaitFor([this] {
       main_ = FindProcessWindow(process_.id(), kTitle.c_str());
       return main_ != nullptr;
-    }, 10000);
+    }, kStartMs);
     if (!Check(found, "a window titled Quvenda1.01 appears")) throw BrokenRun{};
     thread_ = GetWindowThreadProcessId(main_, nullptr);
     watch_ = std::make_unique<Watch>(thread_);
@@ -289,7 +292,7 @@ class Program {
       controls_[static_cast<std::size_t>(settings.control)] =
           GetDlgItem(main_, ControlId(settings.control));
     }
-    if (!Check(WaitFor([this] { return Focus() == hwnd(Control::编辑框1); }),
+    if (!Check(WaitFor([this] { return Focus() == hwnd(Control::编辑框1); }, kStartMs),
                "the focus is in 编辑框1 after start-up")) {
       throw BrokenRun{};
     }
@@ -864,7 +867,9 @@ void SetNumLock(bool on) {
 
 enum class Settled { kHandled, kExited, kStuck };
 
-constexpr DWORD kSettleMs = 15000;
+// Only reached when something is broken: a long paste, handled on a
+// loaded machine, takes seconds.
+constexpr DWORD kSettleMs = 60000;
 
 const Program* g_app = nullptr;
 Settled Settle(const Program& app, std::uint32_t serial);
