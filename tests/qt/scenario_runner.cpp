@@ -366,14 +366,16 @@ void MoveTo(QPoint screen) {
 void Button(bool down) { XTestFakeButtonEvent(g_x, 1, down ? True : False, CurrentTime); }
 
 // Two clicks of two steps must not make a double-click, however fast the
-// steps follow each other (or the programs of two scenarios).
+// steps follow each other (or the programs of two scenarios). The server
+// stamps a press when it takes it, which on a loaded machine can be well
+// after the step began: the wait counts from when the step with the last
+// press had been handled, and so from after its stamp.
+QElapsedTimer g_since_press;
 void WaitOutDoubleClick() {
-  static QElapsedTimer last;
-  if (last.isValid()) {
-    const qint64 wait = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50 - last.elapsed();
+  if (g_since_press.isValid()) {
+    const qint64 wait = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50 - g_since_press.elapsed();
     if (wait > 0) Sleep(static_cast<int>(wait));
   }
-  last.start();
 }
 
 // What a window manager sends for Alt+F4, the close button and the system
@@ -503,6 +505,10 @@ bool RunStep(const sc::Step& step) {
       break;  // once the event loop has ended
   }
   Settle();
+  if (step.kind == sc::StepKind::Click || step.kind == sc::StepKind::DoubleClick ||
+      step.kind == sc::StepKind::Press) {
+    g_since_press.start();
+  }
   const bool unsettled = g_unsettled && !step.IsExpectation() && !WindowGone();
   if (unsettled) {
     Check(false, where + ": the program has not handled the input after " +
