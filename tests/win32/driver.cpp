@@ -252,6 +252,7 @@ class Watch {
   }
   LONG probe() const { return InterlockedCompareExchange(&shared_->probe, 0, 0); }
   bool numlock() const { return InterlockedCompareExchange(&shared_->numlock, 0, 0) != 0; }
+  bool key_numlock() const { return InterlockedCompareExchange(&shared_->key_numlock, 0, 0) != 0; }
   POINT point() const {
     return {InterlockedCompareExchange(&shared_->x, 0, 0), InterlockedCompareExchange(&shared_->y, 0, 0)};
   }
@@ -903,7 +904,13 @@ void HoldDown(const sc::Stroke& stroke, int repeats) {
 void Release(const sc::Stroke& stroke) {
   SendCode(KeyCodeOf(stroke), false);
   Modifiers(stroke.modifiers, false);
-  if (sc::IsKeypad(stroke.key)) SetNumLock(true);
+  if (sc::IsKeypad(stroke.key)) {
+    // Only once the program has handled the key: set while it still did,
+    // the state did not last under wine, and the next keypad digit was
+    // taken with NumLock off now and then.
+    if (g_app != nullptr) Settle(*g_app, g_serial);
+    SetNumLock(true);
+  }
 }
 
 void TypeChar(char32_t c) {
@@ -1216,6 +1223,13 @@ bool RunStep(Program& app, const sc::Step& step, bool& exited) {
       astray = std::string("the button went ") + (step.kind == sc::StepKind::Press ? "down" : "up") +
                " at " + std::to_string(at.x) + "," + std::to_string(at.y);
     }
+  }
+  // A keypad digit or point types only with NumLock on where the program
+  // translates it; the driver set it, but wine can take it back from X.
+  if (astray.empty() && settled == Settled::kHandled && step.kind == sc::StepKind::Key &&
+      ((step.stroke.key >= sc::Key::Kp0 && step.stroke.key <= sc::Key::Kp9) || step.stroke.key == sc::Key::KpPoint) &&
+      step.stroke.numlock && !app.watch().key_numlock()) {
+    astray = "the program took the key with NumLock off";
   }
   if (!astray.empty()) Check(false, where + ": " + astray);
   if (g_trace) {

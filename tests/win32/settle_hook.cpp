@@ -49,6 +49,10 @@ LRESULT CALLBACK Taken(int code, WPARAM remove, LPARAM lparam) {
           if (message->message < WM_KEYFIRST || message->message > WM_KEYLAST) {
             InterlockedExchange(&shared->x, message->pt.x);
             InterlockedExchange(&shared->y, message->pt.y);
+          } else if (message->message == WM_KEYDOWN) {
+            // The state the key is about to be translated with.
+            BYTE keys[256]{};
+            if (GetKeyboardState(keys)) InterlockedExchange(&shared->key_numlock, keys[VK_NUMLOCK] & 1);
           }
           InterlockedExchange(&shared->taken, static_cast<LONG>(extra & quvenda::settle::kSerialMask));
         }

@@ -38,6 +38,7 @@ struct Shared {
   volatile LONG queue;  // HIWORD(GetQueueStatus(QS_ALLINPUT)) at that probe
   volatile LONG x, y;   // where the last tagged mouse message taken happened (screen)
   volatile LONG numlock;  // the thread's NumLock state at the last probe
+  volatile LONG key_numlock;  // and when it took the last tagged key down
 };
 
 // A tag is the mark in the upper bits and a serial (1 and up, wrapping
