@@ -113,10 +113,16 @@ class SettleMarker final : public QAbstractNativeEventFilter {
 };
 SettleMarker g_marker;
 
+// A settling that gave up: what the step's state would show is a guess.
+bool g_unsettled = false;
+// Only reached when something is broken: a long paste, handled on a
+// loaded machine, takes seconds.
+constexpr int kSettleMs = 60000;
+
 // Sends the marker to the program's window and handles events until it has
-// come through (or two seconds have passed).
-void AwaitMarker() {
-  if (g_window == nullptr || !g_window->isVisible()) return;
+// come through; false if it has not within kSettleMs.
+bool AwaitMarker() {
+  if (g_window == nullptr || !g_window->isVisible()) return true;
   static std::uint32_t sent = 0;
   ++sent;
   XEvent marker{};
@@ -129,9 +135,10 @@ void AwaitMarker() {
   XFlush(g_x);
   QElapsedTimer timer;
   timer.start();
-  while (g_marker.seen != sent && timer.elapsed() < 2000) {
+  while (g_marker.seen != sent && timer.elapsed() < kSettleMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
+  return g_marker.seen == sent;
 }
 
 // The X server has handled every input sent so far, and the program has read
@@ -150,20 +157,26 @@ void Settle() {
     const int x = flip ? 1 : 2;
     XTestFakeMotionEvent(g_x, DefaultScreen(g_x), x, 1, CurrentTime);
     XSync(g_x, False);
-    for (int i = 0; i < 2000; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    for (bool seen = false; !seen;) {
       Window root = 0, child = 0;
       int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
       unsigned int mask = 0;
       XQueryPointer(g_x, DefaultRootWindow(g_x), &root, &child, &root_x, &root_y, &win_x, &win_y, &mask);
-      if (root_x == x && root_y == 1) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      seen = root_x == x && root_y == 1;
+      if (!seen && timer.elapsed() > kSettleMs) {
+        g_unsettled = true;
+        break;
+      }
+      if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   } else {
     XSync(g_x, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   QGuiApplication::sync();
-  AwaitMarker();
+  if (!AwaitMarker()) g_unsettled = true;
   QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
   for (int idle = 0, pass = 0; idle < 2 && pass < 1000; ++pass) {
     QCoreApplication::sendPostedEvents();
@@ -353,14 +366,16 @@ void MoveTo(QPoint screen) {
 void Button(bool down) { XTestFakeButtonEvent(g_x, 1, down ? True : False, CurrentTime); }
 
 // Two clicks of two steps must not make a double-click, however fast the
-// steps follow each other (or the programs of two scenarios).
+// steps follow each other (or the programs of two scenarios). The server
+// stamps a press when it takes it, which on a loaded machine can be well
+// after the step began: the wait counts from when the step with the last
+// press had been handled, and so from after its stamp.
+QElapsedTimer g_since_press;
 void WaitOutDoubleClick() {
-  static QElapsedTimer last;
-  if (last.isValid()) {
-    const qint64 wait = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50 - last.elapsed();
+  if (g_since_press.isValid()) {
+    const qint64 wait = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50 - g_since_press.elapsed();
     if (wait > 0) Sleep(static_cast<int>(wait));
   }
-  last.start();
 }
 
 // What a window manager sends for Alt+F4, the close button and the system
@@ -401,6 +416,7 @@ bool WindowGone() { return g_window == nullptr || !g_window->isVisible(); }
 
 bool RunStep(const sc::Step& step) {
   const std::string where = "line " + std::to_string(step.line) + ": " + sc::Format(step);
+  g_unsettled = false;
   switch (step.kind) {
     case sc::StepKind::Type:
     case sc::StepKind::Key:
@@ -489,10 +505,21 @@ bool RunStep(const sc::Step& step) {
       break;  // once the event loop has ended
   }
   Settle();
+  if (step.kind == sc::StepKind::Click || step.kind == sc::StepKind::DoubleClick ||
+      step.kind == sc::StepKind::Press) {
+    g_since_press.start();
+  }
+  const bool unsettled = g_unsettled && !step.IsExpectation() && !WindowGone();
+  if (unsettled) {
+    Check(false, where + ": the program has not handled the input after " +
+                     std::to_string(kSettleMs / 1000) + " s");
+  }
   if (g_trace && !step.IsExpectation()) {
     Log("step " + std::to_string(step.line) + ": " + sc::Format(step));
     if (WindowGone()) return false;
-    Log("state " + Describe());
+    // A state read before the program is done would be a guess: none is
+    // written, and the comparison counts the sequence as failed.
+    Log(unsettled ? std::string("state unsettled") : "state " + Describe());
   }
   return !WindowGone();
 }
@@ -516,7 +543,7 @@ void RunScenario(const sc::Scenario& scenario) {
     g_last_press = &last_press;
     qApp->installEventFilter(&last_press);
     g_window->activateWindow();
-    started = Check(WaitFor([] { return g_window->isActiveWindow() && Focus() == Control::编辑框1; }, 10000),
+    started = Check(WaitFor([] { return g_window->isActiveWindow() && Focus() == Control::编辑框1; }, 60000),
                     "the focus is in 编辑框1 after start-up");
     if (started) {
       for (; next < scenario.steps.size(); ++next) {

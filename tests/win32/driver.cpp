@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -29,6 +31,7 @@
 #include "tests/scenarios/scenario.h"
 #include "tests/win32/client.h"
 #include "tests/win32/default_font.h"
+#include "tests/win32/settle_hook.h"
 
 namespace {
 
@@ -41,6 +44,9 @@ using quvenda::win32::WideFromUtf8;
 using namespace quvenda::test_client;
 
 constexpr DWORD kTimeoutMs = 5000;
+// A program starting on a machine that many others load can take a while
+// to show its window; one that does not show it in a minute is broken.
+constexpr DWORD kStartMs = 60000;
 
 CheckLog g_log;
 std::string g_scenario;
@@ -69,10 +75,63 @@ bool CheckText(const std::wstring& actual, const std::wstring& expected, const s
 
 // ---------------------------------------------------------------- input
 
+namespace settle = quvenda::settle;
+
+// Every key and button event the driver sends carries a tag of its own in
+// dwExtraInfo, so that the program's thread can tell when it has taken it
+// (see Settle). Pointer moves carry none: the system may merge them.
+std::uint32_t g_serial = 0;  // of the last tagged event sent
+// When the last press was sent; the system stamps it no later.
+std::chrono::steady_clock::time_point g_last_press{};
+
+void Send(INPUT* inputs, UINT count) {
+  for (UINT i = 0; i < count; ++i) {
+    INPUT& input = inputs[i];
+    if (input.type == INPUT_MOUSE &&
+        (input.mi.dwFlags & ~static_cast<DWORD>(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE)) == 0) {
+      continue;
+    }
+    g_serial = g_serial % settle::kSerialMask + 1;
+    const ULONG_PTR tag = settle::kMark | g_serial;
+    if (input.type == INPUT_KEYBOARD) input.ki.dwExtraInfo = tag;
+    if (input.type == INPUT_MOUSE) input.mi.dwExtraInfo = tag;
+  }
+  SendInput(count, inputs, sizeof(INPUT));
+  for (UINT i = 0; i < count; ++i) {
+    if (inputs[i].type == INPUT_MOUSE && (inputs[i].mi.dwFlags & MOUSEEVENTF_LEFTDOWN) != 0) {
+      g_last_press = std::chrono::steady_clock::now();
+    }
+  }
+}
+
+// One key going down or up, as the keyboard sends it (the navigation keys
+// are extended keys, as on a real keyboard).
+void Key(WORD vk, bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = vk;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  switch (vk) {
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+    case VK_HOME: case VK_END: case VK_INSERT: case VK_DELETE:
+      input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+      break;
+    default:
+      break;
+  }
+  Send(&input, 1);
+}
+
+void Tap(WORD vk) {
+  Key(vk, true);
+  Key(vk, false);
+}
+
 void PressWith(WORD modifier, WORD vk) {
-  SendKey(modifier, true);
-  PressKey(vk);
-  SendKey(modifier, false);
+  Key(modifier, true);
+  Tap(vk);
+  Key(modifier, false);
 }
 
 void Type(const std::wstring& text) {
@@ -82,7 +141,7 @@ void Type(const std::wstring& text) {
     if ((scan & 0x100) != 0) {
       PressWith(VK_SHIFT, vk);
     } else {
-      PressKey(vk);
+      Tap(vk);
     }
   }
 }
@@ -106,7 +165,7 @@ void MoveCursor(POINT screen) {
     move.mi.dx = (screen.x * 65536 + width - 1) / width;
     move.mi.dy = (screen.y * 65536 + height - 1) / height;
     move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &move, sizeof move);
+    Send(&move, 1);
     if (WaitFor([&] { return CursorAt(screen); }, 500)) {
       Sleep(40);
       PumpMessages();
@@ -115,15 +174,29 @@ void MoveCursor(POINT screen) {
   }
 }
 
+// The left button going down or up at that point. The event carries the
+// point itself: a pointer position that wine's X11 side echoes back late
+// cannot then come between the move and the button.
+INPUT ButtonAt(POINT screen, bool down) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = (screen.x * 65536 + GetSystemMetrics(SM_CXSCREEN) - 1) / GetSystemMetrics(SM_CXSCREEN);
+  input.mi.dy = (screen.y * 65536 + GetSystemMetrics(SM_CYSCREEN) - 1) / GetSystemMetrics(SM_CYSCREEN);
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+  return input;
+}
+
+// The button at the point of the last click or press.
+void MouseButton(bool down) {
+  INPUT input = ButtonAt(g_last_click, down);
+  Send(&input, 1);
+}
+
 void ClickAt(POINT screen) {
   g_last_click = screen;
   MoveCursor(screen);
-  INPUT inputs[2]{};
-  inputs[0].type = INPUT_MOUSE;
-  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  inputs[1].type = INPUT_MOUSE;
-  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, inputs, sizeof inputs[0]);
+  INPUT inputs[2] = {ButtonAt(screen, true), ButtonAt(screen, false)};
+  Send(inputs, 2);
 }
 
 bool SetClipboardText(const std::wstring& text) {
@@ -143,6 +216,60 @@ bool SetClipboardText(const std::wstring& text) {
   return ok;
 }
 
+// ---------------------------------------------------------------- settling
+
+// A thread watched through the hook DLL (settle_hook.h): the mapping it
+// reports into and its hooks, for as long as this lives.
+class Watch {
+ public:
+  explicit Watch(DWORD thread) {
+    wchar_t name[64];
+    settle::MappingName(thread, name);
+    mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                  sizeof(settle::Shared), name);
+    if (mapping_ == nullptr) return;
+    shared_ = static_cast<settle::Shared*>(
+        MapViewOfFile(mapping_, FILE_MAP_WRITE | FILE_MAP_READ, 0, 0, sizeof(settle::Shared)));
+    if (shared_ != nullptr) hooked_ = QuvendaSettleWatch(thread, &taken_hook_, &probe_hook_) != FALSE;
+  }
+  ~Watch() {
+    if (hooked_) {
+      UnhookWindowsHookEx(taken_hook_);
+      UnhookWindowsHookEx(probe_hook_);
+    }
+    if (shared_ != nullptr) UnmapViewOfFile(const_cast<settle::Shared*>(shared_));
+    if (mapping_ != nullptr) CloseHandle(mapping_);
+  }
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+
+  bool ok() const { return hooked_; }
+  // Whether the thread has taken the event of that serial (events are
+  // taken in the order they were sent).
+  bool Took(std::uint32_t serial) const {
+    const auto taken = static_cast<std::uint32_t>(InterlockedCompareExchange(&shared_->taken, 0, 0));
+    return taken != 0 && ((taken - serial) & settle::kSerialMask) < settle::kSerialMask / 2;
+  }
+  LONG probe() const { return InterlockedCompareExchange(&shared_->probe, 0, 0); }
+  bool numlock() const { return InterlockedCompareExchange(&shared_->numlock, 0, 0) != 0; }
+  bool key_numlock() const { return InterlockedCompareExchange(&shared_->key_numlock, 0, 0) != 0; }
+  POINT point() const {
+    return {InterlockedCompareExchange(&shared_->x, 0, 0), InterlockedCompareExchange(&shared_->y, 0, 0)};
+  }
+  DWORD queue() const { return static_cast<DWORD>(InterlockedCompareExchange(&shared_->queue, 0, 0)); }
+
+ private:
+  HANDLE mapping_ = nullptr;
+  settle::Shared* shared_ = nullptr;
+  HHOOK taken_hook_ = nullptr;
+  HHOOK probe_hook_ = nullptr;
+  bool hooked_ = false;
+};
+
+// The driver's own thread, which takes the input while a window of the
+// driver is the active one (after `deactivate`).
+std::unique_ptr<Watch> g_own;
+
 // ---------------------------------------------------------------- the program
 
 std::wstring g_program;
@@ -157,14 +284,16 @@ class Program {
     const bool found = WaitFor([this] {
       main_ = FindProcessWindow(process_.id(), kTitle.c_str());
       return main_ != nullptr;
-    }, 10000);
+    }, kStartMs);
     if (!Check(found, "a window titled Quvenda1.01 appears")) throw BrokenRun{};
     thread_ = GetWindowThreadProcessId(main_, nullptr);
+    watch_ = std::make_unique<Watch>(thread_);
+    if (!Check(watch_->ok(), "the driver's hooks are set on the program's thread")) throw BrokenRun{};
     for (const auto& settings : kControls) {
       controls_[static_cast<std::size_t>(settings.control)] =
           GetDlgItem(main_, ControlId(settings.control));
     }
-    if (!Check(WaitFor([this] { return Focus() == hwnd(Control::编辑框1); }),
+    if (!Check(WaitFor([this] { return Focus() == hwnd(Control::编辑框1); }, kStartMs),
                "the focus is in 编辑框1 after start-up")) {
       throw BrokenRun{};
     }
@@ -184,6 +313,7 @@ class Program {
 
   HWND main() const { return main_; }
   DWORD thread() const { return thread_; }
+  const Watch& watch() const { return *watch_; }
   HWND hwnd(Control control) const { return controls_[static_cast<std::size_t>(control)]; }
 
   HWND Focus() const { return FocusOf(thread_); }
@@ -222,12 +352,13 @@ class Program {
   Process process_;
   HWND main_ = nullptr;
   DWORD thread_ = 0;
+  std::unique_ptr<Watch> watch_;
   HWND controls_[kControlCount]{};
 };
 
 // Esc closes the window; the process ends with code 0.
 void CloseWithEsc(Program& app) {
-  PressKey(VK_ESCAPE);
+  Tap(VK_ESCAPE);
   if (Check(app.Exited(kTimeoutMs), "Esc ends the process")) {
     Check(app.ExitCode() == 0, "exit code 0 after Esc (got " + std::to_string(app.ExitCode()) + ")");
   }
@@ -456,7 +587,7 @@ void WindowAndControls() {
   drag[1].mi.dx = 60;
   drag[1].mi.dy = 40;
   drag[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(3, drag, sizeof drag[0]);
+  Send(drag, 3);
   const POINT title{outer.left + 120, outer.top + GetSystemMetrics(SM_CYFRAME) +
                                           GetSystemMetrics(SM_CYCAPTION) / 2};
   ClickAt(title);
@@ -476,12 +607,12 @@ void Paint() {
   if (g_exchange.empty()) return;
   Program app;
   Type(L"100");
-  PressKey(VK_RETURN);
+  Tap(VK_RETURN);
   Type(L"100");
-  PressKey(VK_RETURN);
+  Tap(VK_RETURN);
   Type(L"1");
-  PressKey(VK_RETURN);
-  PressKey(VK_RETURN);
+  Tap(VK_RETURN);
+  Tap(VK_RETURN);
   if (!Check(app.WaitText(Control::编辑框4, L"0.5"), "0.5 is shown")) return;
   // Let the last paint reach the screen.
   Sleep(300);
@@ -627,7 +758,7 @@ void StartFailure() {
     Check(has_icon, "the box shows an icon");
     SetForegroundWindow(box);
     WaitFor([&] { return GetForegroundWindow() == box; }, 2000);
-    PressKey(VK_RETURN);
+    Tap(VK_RETURN);
   }
   if (Check(process.Ended(kTimeoutMs), "the process ends once the box is dismissed")) {
     Check(process.ExitCode() == 0xFFFFFFFFu,
@@ -706,13 +837,13 @@ void SendCode(KeyCode code, bool down) {
   input.ki.wVk = code.vk;
   input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(code.vk, MAPVK_VK_TO_VSC));
   input.ki.dwFlags = (down ? 0 : KEYEVENTF_KEYUP) | (code.extended ? KEYEVENTF_EXTENDEDKEY : 0);
-  SendInput(1, &input, sizeof input);
+  Send(&input, 1);
 }
 
 void Modifiers(int modifiers, bool down) {
   const std::pair<int, WORD> all[] = {{sc::kCtrl, VK_CONTROL}, {sc::kShift, VK_SHIFT}, {sc::kAlt, VK_MENU}};
   for (const auto& [bit, vk] : all) {
-    if (modifiers & bit) SendKey(vk, down);
+    if (modifiers & bit) Key(vk, down);
   }
 }
 
@@ -735,10 +866,32 @@ void SetNumLock(bool on) {
   AttachThreadInput(me, g_app_thread, FALSE);
 }
 
+enum class Settled { kHandled, kExited, kStuck };
+
+// Only reached when something is broken: a long paste, handled on a
+// loaded machine, takes seconds.
+constexpr DWORD kSettleMs = 60000;
+
+const Program* g_app = nullptr;
+Settled Settle(const Program& app, std::uint32_t serial);
+
+// SetNumLock, made sure of: the program's thread has taken every message
+// before it, and its own key state says so (reported at the probe).
+void NumLockFor(bool on) {
+  SetNumLock(on);
+  if (g_app == nullptr) return;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (Settle(*g_app, 0) != Settled::kHandled) return;
+    if (g_app->watch().numlock() == on) return;
+    SetNumLock(on);
+  }
+  Check(false, std::string("the program's key state takes NumLock ") + (on ? "on" : "off"));
+}
+
 // A held key repeats as the keyboard repeats it: further key downs without
 // a key up.
 void HoldDown(const sc::Stroke& stroke, int repeats) {
-  if (sc::IsKeypad(stroke.key)) SetNumLock(stroke.numlock);
+  if (sc::IsKeypad(stroke.key)) NumLockFor(stroke.numlock);
   Modifiers(stroke.modifiers, true);
   const KeyCode code = KeyCodeOf(stroke);
   SendCode(code, true);
@@ -751,7 +904,13 @@ void HoldDown(const sc::Stroke& stroke, int repeats) {
 void Release(const sc::Stroke& stroke) {
   SendCode(KeyCodeOf(stroke), false);
   Modifiers(stroke.modifiers, false);
-  if (sc::IsKeypad(stroke.key)) SetNumLock(true);
+  if (sc::IsKeypad(stroke.key)) {
+    // Only once the program has handled the key: set while it still did,
+    // the state did not last under wine, and the next keypad digit was
+    // taken with NumLock off now and then.
+    if (g_app != nullptr) Settle(*g_app, g_serial);
+    SetNumLock(true);
+  }
 }
 
 void TypeChar(char32_t c) {
@@ -761,7 +920,7 @@ void TypeChar(char32_t c) {
     if ((scan & 0x100) != 0) {
       PressWith(VK_SHIFT, vk);
     } else {
-      PressKey(vk);
+      Tap(vk);
     }
     return;
   }
@@ -773,7 +932,7 @@ void TypeChar(char32_t c) {
       inputs[i].ki.wScan = unit;
       inputs[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 1 ? KEYEVENTF_KEYUP : 0);
     }
-    SendInput(2, inputs, sizeof inputs[0]);
+    Send(inputs, 2);
   }
 }
 
@@ -790,22 +949,25 @@ POINT Target(const Program& app, const sc::Step& step) {
 }
 
 // Two clicks of two steps must not make a double-click, however fast the
-// steps follow each other (or the programs of two scenarios).
+// steps follow each other (or the programs of two scenarios): the next press
+// goes out only once the double-click time since the last one has passed.
+// It counts from when that press was sent, not from when its step began: the
+// pointer's move before it can take a while on a loaded machine.
 void WaitOutDoubleClick() {
-  static std::chrono::steady_clock::time_point last{};
-  const auto wait = last + std::chrono::milliseconds(GetDoubleClickTime() + 50) -
+  const auto wait = g_last_press + std::chrono::milliseconds(GetDoubleClickTime() + 50) -
                     std::chrono::steady_clock::now();
   if (wait.count() > 0) {
     Sleep(static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()) + 1);
   }
-  last = std::chrono::steady_clock::now();
 }
 
-void MouseButton(bool down) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-  SendInput(1, &input, sizeof input);
+// A click of a step of its own: never the second click of a double-click.
+void SingleClickAt(POINT screen) {
+  g_last_click = screen;
+  MoveCursor(screen);
+  WaitOutDoubleClick();
+  INPUT inputs[2] = {ButtonAt(screen, true), ButtonAt(screen, false)};
+  Send(inputs, 2);
 }
 
 // The screen point of the title bar's close button, found by asking the
@@ -851,25 +1013,68 @@ std::string Describe(const State& state) {
   return out + "focus " + std::string(state.focus ? sc::ControlName(*state.focus) : "none");
 }
 
-// After an input the program has done its work once what it shows stays the
-// same for a while: input goes through the system's queues, and there is no
-// other way to ask another process whether it is idle.
-State Settled(const Program& app) {
-  State last = Read(app);
-  auto stable_since = std::chrono::steady_clock::now();
-  const auto deadline = stable_since + std::chrono::milliseconds(4000);
-  for (;;) {
-    Sleep(30);
+// Waits until the program's thread has taken the input of a step and
+// handled it, or the program has ended. `serial` is that of the step's
+// last tagged event, 0 for a step that sent none (it then only waits for
+// what the step made the program do).
+//
+// Input reaches the program's thread through the system's queues, late and
+// at no time the driver could know; a marker posted after it would prove
+// nothing, since a thread takes posted messages before input. So the hook
+// DLL watches the thread from inside (settle_hook.h):
+//
+// 1. Taken: its WH_GETMESSAGE hook reports the tag of every key and mouse
+//    message the thread takes. The events of a step are taken in the order
+//    they were sent, so once the step's last tag is reported, all of its
+//    input is off the queue; the message of the last one may still be being
+//    handled.
+// 2. Handled: the driver sends the thread a probe message and waits for the
+//    answer. A thread receives a message sent from another thread only
+//    inside a call that takes messages: back in its loop after the handling
+//    of the last input returned (or in a modal loop that the handling
+//    entered, a menu's or a button's, which is where the input left it).
+//    The probe's hook reads in that thread which kinds of messages still
+//    wait: handling a key posts its WM_CHAR, a WM_CLOSE may be posted, and
+//    the thread takes sent messages (the probe) before those. While any
+//    posted message or input waits, the driver probes again, each probe
+//    being received only once the thread has come back for the next message;
+//    when none waits, everything the step caused has been handled and what
+//    the program shows is final. (Timers and painting change no field.)
+//
+// The input goes to the driver's own thread while one of the driver's
+// windows is active; that thread is watched by the same hooks. A program
+// that ends while this waits (a closing step) is settled too.
+Settled Settle(const Program& app, std::uint32_t serial) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
+  const auto left = [&] {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now())
+                        .count();
+    return static_cast<DWORD>(std::max<long long>(ms, 1));
+  };
+  const auto expired = [&] { return std::chrono::steady_clock::now() > deadline; };
+  while (serial != 0 && !app.watch().Took(serial) && !g_own->Took(serial)) {
+    if (app.Exited(0)) return Settled::kExited;
+    if (expired()) return Settled::kStuck;
     PumpMessages();
-    const State now = Read(app);
-    const auto t = std::chrono::steady_clock::now();
-    if (!(now == last)) {
-      last = now;
-      stable_since = t;
-    } else if (t - stable_since > std::chrono::milliseconds(120) || t > deadline) {
-      return now;
-    }
+    Sleep(1);
   }
+  static const UINT probe = RegisterWindowMessageW(settle::kProbeMessage);
+  static LONG probes = 0;
+  constexpr DWORD kWaiting = QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_POSTMESSAGE | QS_HOTKEY;
+  for (;;) {
+    const LONG sent = ++probes;
+    DWORD_PTR ignored = 0;
+    if (SendMessageTimeoutW(app.main(), probe, static_cast<WPARAM>(sent), 0, SMTO_NORMAL, left(),
+                            &ignored) == 0) {
+      // The window is gone (or the thread hangs): only an end settles it.
+      return app.Exited(left()) ? Settled::kExited : Settled::kStuck;
+    }
+    if (app.watch().probe() == sent && (app.watch().queue() & kWaiting) == 0) break;
+    if (expired()) return Settled::kStuck;
+  }
+  PumpMessages();
+  return Settled::kHandled;
 }
 
 bool g_trace = false;
@@ -904,6 +1109,7 @@ void Deactivate() {
 // Runs one step; false when the scenario cannot go on.
 bool RunStep(Program& app, const sc::Step& step, bool& exited) {
   const std::string where = "line " + std::to_string(step.line) + ": " + sc::Format(step);
+  const std::uint32_t serial_before = g_serial;
   switch (step.kind) {
     case sc::StepKind::Type:
     case sc::StepKind::Key:
@@ -913,21 +1119,17 @@ bool RunStep(Program& app, const sc::Step& step, bool& exited) {
       sc::PlayKeyboardStep(step, TypeChar, HoldDown, Release);
       break;
     case sc::StepKind::Click:
-      WaitOutDoubleClick();
-      ClickAt(Target(app, step));
+      SingleClickAt(Target(app, step));
       break;
-    case sc::StepKind::DoubleClick: {
-      WaitOutDoubleClick();
-      const POINT point = Target(app, step);
-      ClickAt(point);
+    case sc::StepKind::DoubleClick:
+      SingleClickAt(Target(app, step));
       MouseButton(true);
       MouseButton(false);
       break;
-    }
     case sc::StepKind::Press:
-      WaitOutDoubleClick();
       g_last_click = Target(app, step);
       MoveCursor(g_last_click);
+      WaitOutDoubleClick();
       MouseButton(true);
       break;
     case sc::StepKind::Release:
@@ -949,18 +1151,19 @@ bool RunStep(Program& app, const sc::Step& step, bool& exited) {
       break;
     case sc::StepKind::Close:
       switch (step.route) {
-        case sc::CloseRoute::Esc: PressKey(VK_ESCAPE); break;
+        case sc::CloseRoute::Esc: Tap(VK_ESCAPE); break;
         case sc::CloseRoute::AltF4: PressWith(VK_MENU, VK_F4); break;
         case sc::CloseRoute::Button: {
           const auto button = CloseButton(app.main());
           if (!Check(button.has_value(), where + ": the title bar has a close button")) return false;
-          ClickAt(*button);
+          SingleClickAt(*button);
           break;
         }
         case sc::CloseRoute::SystemMenu:
+          // The menu is open once Alt+Space is handled: its loop has taken
+          // the keys and received the probe.
           PressWith(VK_MENU, VK_SPACE);
-          Sleep(300);
-          PressKey('C');
+          if (Settle(app, g_serial) == Settled::kHandled) Tap('C');
           break;
       }
       exited = true;
@@ -1004,13 +1207,40 @@ bool RunStep(Program& app, const sc::Step& step, bool& exited) {
       break;
     }
   }
-  if (g_trace && !step.IsExpectation()) {
+  if (step.IsExpectation()) return true;
+  const Settled settled = Settle(app, g_serial == serial_before ? 0 : g_serial);
+  // What makes the state after the step no result of the step.
+  std::string astray;
+  if (settled == Settled::kStuck) {
+    astray = "the program has not taken and handled the input after " +
+             std::to_string(kSettleMs / 1000) + " s";
+  }
+  const bool mouse_step = step.kind == sc::StepKind::Click || step.kind == sc::StepKind::DoubleClick ||
+                          step.kind == sc::StepKind::Press || step.kind == sc::StepKind::Release;
+  if (mouse_step && settled == Settled::kHandled) {
+    const POINT at = app.watch().point();
+    if (at.x != g_last_click.x || at.y != g_last_click.y) {
+      astray = std::string("the button went ") + (step.kind == sc::StepKind::Press ? "down" : "up") +
+               " at " + std::to_string(at.x) + "," + std::to_string(at.y);
+    }
+  }
+  // A keypad digit or point types only with NumLock on where the program
+  // translates it; the driver set it, but wine can take it back from X.
+  if (astray.empty() && settled == Settled::kHandled && step.kind == sc::StepKind::Key &&
+      ((step.stroke.key >= sc::Key::Kp0 && step.stroke.key <= sc::Key::Kp9) || step.stroke.key == sc::Key::KpPoint) &&
+      step.stroke.numlock && !app.watch().key_numlock()) {
+    astray = "the program took the key with NumLock off";
+  }
+  if (!astray.empty()) Check(false, where + ": " + astray);
+  if (g_trace) {
     Log("step " + std::to_string(step.line) + ": " + sc::Format(step));
-    if (app.Exited(exited ? kTimeoutMs : 0)) {
+    if (settled == Settled::kExited || app.Exited(exited ? kTimeoutMs : 0)) {
       Log("state exit " + std::to_string(static_cast<int>(app.ExitCode())));
       return false;
     }
-    Log("state " + Describe(Settled(app)));
+    // A state read before the program is done would be a guess: none is
+    // written, and the comparison counts the sequence as failed.
+    Log(astray.empty() ? "state " + Describe(Read(app)) : "state unsettled: " + astray);
   }
   return true;
 }
@@ -1020,6 +1250,7 @@ void RunScenario(const sc::Scenario& scenario) {
   if (g_trace) Log("scenario " + scenario.title);
   Program app;
   g_app_thread = app.thread();
+  g_app = &app;
   SetNumLock(true);
   bool exited = false;
   for (const sc::Step& step : scenario.steps) {
@@ -1027,10 +1258,11 @@ void RunScenario(const sc::Scenario& scenario) {
   }
   DestroyOther();
   g_app_thread = 0;
+  g_app = nullptr;
   // Let go of whatever a scenario left pressed.
-  MouseButton(false);
+  if (GetAsyncKeyState(VK_LBUTTON) < 0) MouseButton(false);
   for (int vk : {VK_SPACE, VK_RETURN, VK_CONTROL, VK_SHIFT, VK_MENU}) {
-    if (GetAsyncKeyState(vk) < 0) SendKey(static_cast<WORD>(vk), false);
+    if (GetAsyncKeyState(vk) < 0) Key(static_cast<WORD>(vk), false);
   }
 }
 
@@ -1065,6 +1297,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (argc > 5 && std::wstring(argv[5]) == L"--trace") {
     g_trace = true;
     first_file = 6;
+  }
+  g_own = std::make_unique<Watch>(GetCurrentThreadId());
+  if (!g_own->ok()) {
+    g_log.Check(false, "the driver sets its hooks on its own thread");
+    return g_log.Finish();
   }
 
   const auto timed = [](const std::string& name, const std::function<void()>& run) {

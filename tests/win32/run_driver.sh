@@ -43,6 +43,10 @@ stop_own_helpers() {
   if [ -n "$shots_pid" ]; then kill "$shots_pid" 2>/dev/null; wait "$shots_pid" 2>/dev/null; fi
 }
 wine_session run_driver || exit 1
+# NumLock on in X too: the scenarios want it on, and wine takes the lock
+# keys' state from X now and then (when a window is activated again); Xvfb
+# starts with it off.
+if ! xset q 2>/dev/null | grep -q "Num Lock: *on"; then xdotool key Num_Lock; fi
 
 dos() { printf 'Z:%s' "${1//\//\\}"; }
 args=("$(dos "$program")" "$(dos "$work/driver.log")" "$(dos "$work")" "$(dos "$failing")")
