@@ -4,7 +4,9 @@
 # umask, as another user where this runs as root (nobody), some minutes after
 # the first run; then every file must be the same as the first run's: the
 # artefacts and SHA256SUMS in DIST, and the source package beside them. On a
-# difference, diffoscope says where.
+# difference, diffoscope says where. The second run builds the packages'
+# tests without running them again (DEB_BUILD_OPTIONS=nocheck): running them
+# must not change a byte either.
 #
 #   rebuild.sh DIST      DIST: what scripts/release made in this tree
 set -uo pipefail
@@ -44,7 +46,7 @@ start=$(date +%s)
 (
   cd "$clone" && umask "$mask" &&
     "${run_as[@]}" env HOME="$work" USER="$user" LOGNAME="$user" TZ="$tz" LANG="$lang" LC_ALL="$lang" \
-      scripts/release
+      DEB_BUILD_OPTIONS=nocheck scripts/release
 ) >"$work/release.log" 2>&1
 status=$?
 echo "      scripts/release: exit $status, $(($(date +%s) - start)) s"
