@@ -14,7 +14,7 @@
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 dist=$(realpath "$1")
-version=$(sed -n 's/^project(quvenda VERSION \([^ )]*\).*/\1/p' "$root/CMakeLists.txt")
+version=$(release_version)
 deb=$dist/quvenda_${version}_arm64.deb
 amd64_deb=$dist/quvenda_${version}_amd64.deb
 dir=$root/build/release/arm64

@@ -7,7 +7,7 @@
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 dist=$(realpath "$1")
-version=$(sed -n 's/^project(quvenda VERSION \([^ )]*\).*/\1/p' "$root/CMakeLists.txt")
+version=$(release_version)
 deb=$dist/quvenda_${version}_amd64.deb
 dsc=$root/build/release/amd64/quvenda_$version.dsc
 work=$(mktemp -d)

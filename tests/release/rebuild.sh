@@ -12,7 +12,7 @@
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 dist=$(realpath "$1")
-version=$(sed -n 's/^project(quvenda VERSION \([^ )]*\).*/\1/p' "$root/CMakeLists.txt")
+version=$(release_version)
 [ -f "$dist/SHA256SUMS" ] || { echo "rebuild: no SHA256SUMS in $dist" >&2; exit 1; }
 
 if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then

@@ -10,7 +10,7 @@
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 dist=$(realpath "$1")
-version=$(sed -n 's/^project(quvenda VERSION \([^ )]*\).*/\1/p' "$root/CMakeLists.txt")
+version=$(release_version)
 dir=$root/build/release/amd64
 tree=$dir/quvenda-$version/obj-x86_64-linux-gnu
 work=$(mktemp -d)
