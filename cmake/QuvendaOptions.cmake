@@ -92,6 +92,17 @@ if(WIN32 AND MINGW)
   target_link_options(quvenda_options INTERFACE -Wl,--gc-sections)
 endif()
 
+# Reproducible Windows programs: the same sources give the same bytes. GNU ld
+# stamps the link time into the PE header unless told not to; the header's
+# checksum is then a function of the bytes alone. No source or build path
+# may end up in a program (assertions, __FILE__): the tree's own path is
+# written as relative.
+if(WIN32 AND MINGW)
+  target_link_options(quvenda_options INTERFACE -Wl,--no-insert-timestamp)
+  target_compile_options(quvenda_options INTERFACE
+    "$<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>")
+endif()
+
 # quvenda_windows_program(target): a GUI program entered at wWinMain.
 function(quvenda_windows_program target)
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)

@@ -89,6 +89,12 @@ TEST(EffectiveRate, TheDoubleRoundingExampleReallyDiffersFromPlainDoubles) {
   EXPECT_NE(Bits(plain), 0x3fd477460a6dac66u);
 }
 
+// Where a*b+c is fused into one operation (GCC does so on arm64 unless told
+// -ffp-contract=off), this case came out one unit in the last place off.
+TEST(EffectiveRate, KeepsEveryStepRoundedOnItsOwn) {
+  EXPECT_EQ(Bits(EffectiveRate(76483, 15988, 70.06)), Bits(ReferenceRate(76483, 15988, 70.06)));
+}
+
 TEST(EffectiveRate, ShowsAsTheResultFieldExpects) {
   EXPECT_EQ(NumberToText(EffectiveRate(100, 20, 1)), "0.8333333333333");
   EXPECT_EQ(NumberToText(EffectiveRate(0, 0, 0)), "-1.#IND");

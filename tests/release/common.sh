@@ -30,9 +30,15 @@ artefact() {
   esac
 }
 
-# The release version, as the build trees have it from the top CMakeLists.
-release_version() {
-  sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/$1/CMakeCache.txt"
+# The release version, as the build tree of PRESET has it from the top
+# CMakeLists, or the top CMakeLists itself where there is no such tree (the
+# packages are built in trees of their own).
+release_version() {  # release_version [PRESET]
+  if [ -n "${1:-}" ] && [ -f "$root/build/$1/CMakeCache.txt" ]; then
+    sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/$1/CMakeCache.txt"
+  else
+    sed -n 's/^project(quvenda VERSION \([^ )]*\).*/\1/p' "$root/CMakeLists.txt"
+  fi
 }
 
 dos() { printf 'Z:%s' "${1//\//\\}"; }

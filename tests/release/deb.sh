@@ -13,7 +13,7 @@ set -uo pipefail
 dist=$(realpath "$1")
 deb=$(artefact "$dist" deb)
 [ -n "$deb" ] || { echo "deb: no .deb in $dist" >&2; exit 1; }
-version=$(release_version linux)
+version=$(release_version)
 title=Quvenda$version
 
 work=$(mktemp -d)

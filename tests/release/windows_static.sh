@@ -35,13 +35,16 @@ for arch in x64 x86; do
     test "$(cd "$work/$arch-zip" && find . -type f | sort | tr '\n' ' ')" = \
     "./LICENSE.txt ./README.txt ./THIRD-PARTY-NOTICES.txt ./quvenda.exe "
 
-  # Stripping stamps the PE header with SOURCE_DATE_EPOCH: strip the build's
-  # program again with the time the shipped one carries.
+  # Linked with no time stamp, and stripped with none (SOURCE_DATE_EPOCH=0;
+  # strip stamps the time otherwise): strip the build's program the same way.
   built=$root/build/$preset/shells/win32/quvenda.exe
-  stamp=$(TZ=UTC "$triple-objdump" -p "$exe" | sed -n 's/^Time\/Date[[:space:]]*//p')
-  SOURCE_DATE_EPOCH=$(TZ=UTC date -d "$stamp" +%s) \
-    "$triple-strip" -o "$work/$arch-stripped.exe" "$built"
+  SOURCE_DATE_EPOCH=0 "$triple-strip" -o "$work/$arch-stripped.exe" "$built"
   check "$arch: the program is the preset's quvenda.exe, stripped" cmp -s "$exe" "$work/$arch-stripped.exe"
+  pe=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')
+  check "$arch: no time stamp in the PE header, of the build's program either" bash -c '
+    [ "$(od -An -tu4 -j$(($3 + 8)) -N4 "$1" | tr -d " ")" = 0 ] &&
+    [ "$(od -An -tu4 -j$(($(od -An -tu4 -j60 -N4 "$2" | tr -d " ") + 8)) -N4 "$2" | tr -d " ")" = 0 ]' \
+    _ "$exe" "$built" "$pe"
   check "$arch: it has no symbol table left" bash -c '"$1" "$2" 2>&1 | grep -q "no symbols"' _ \
     "$triple-nm" "$exe"
   check "$arch: PE file format $format" bash -c '"$1" -f "$2" | grep -q "file format $3"' _ \
@@ -72,7 +75,7 @@ for arch in x64 x86; do
   check "$arch: README.txt names the version and has its Chinese part" \
     bash -c 'grep -q "Quvenda $2 " "$1" && grep -q "使用方法" "$1"' _ "$work/$arch-zip/README.txt" "$version"
 
-  msiinfo suminfo "$msi" >"$work/$arch-suminfo"
+  TZ=UTC LC_ALL=C msiinfo suminfo "$msi" >"$work/$arch-suminfo"
   check "$arch: MSI platform $platform" grep -qx "Template: $platform;1033" "$work/$arch-suminfo"
   tables=$work/$arch-tables
   mkdir -p "$tables"
@@ -85,6 +88,26 @@ for arch in x64 x86; do
   check "$arch: MSI holds the same four files" \
     test "$(tail -n +4 "$tables/File.idt" | cut -f3 | tr -d '\r' | sort | tr '\n' ' ')" = \
     "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt quvenda.exe "
+  # The summary information's package code is derived from the version, the
+  # architecture and the files, and its times are the last commit's.
+  wxs=$root/packaging/windows/quvenda.wxs
+  icon=$root/shells/win32/resources/quvenda.ico
+  package_code() {  # package_code FOLDER: the code for the four files in FOLDER
+    cmake -DVERSION="$version" -DARCH="$arch" \
+      "-DFILES=$wxs;$icon;$1/quvenda.exe;$1/LICENSE.txt;$1/THIRD-PARTY-NOTICES.txt;$1/README.txt" \
+      -P "$root/packaging/windows/package-code.cmake"
+  }
+  code=$(package_code "$work/$arch-zip")
+  check "$arch: MSI package code $code, derived from the files" \
+    grep -qxF "Revision number (UUID): $code" "$work/$arch-suminfo"
+  cp -r "$work/$arch-zip" "$work/$arch-other"
+  echo >>"$work/$arch-other/README.txt"
+  check "$arch: another file gives another package code" \
+    test "$(package_code "$work/$arch-other")" != "$code"
+  epoch=$(git -C "$root" log -1 --format=%ct)
+  when=$(TZ=UTC LC_ALL=C date -d "@$epoch" '+%a %b %e %H:%M:%S %Y')
+  check "$arch: MSI created and last saved at the last commit's time ($when UTC)" bash -c '
+    grep -qxF "Created: $2" "$1" && grep -qxF "Last saved: $2" "$1"' _ "$work/$arch-suminfo" "$when"
   (cd "$work" && mkdir "$arch-msi" && cd "$arch-msi" && msiextract "$msi" >/dev/null)
   check "$arch: the MSI's program is the zip's" \
     cmp -s "$(find "$work/$arch-msi" -name quvenda.exe)" "$exe"
