@@ -20,6 +20,7 @@
 
 #include "app/controls.h"
 #include "shells/win32/control_id.h"
+#include "tests/win32/capture.h"
 #include "tests/win32/client.h"
 
 namespace {
@@ -116,63 +117,7 @@ RECT FrameAt(HWND window, int dpi) {
 
 // ---------------------------------------------------------------- screenshot
 
-struct Capture {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, top-down
-  std::uint32_t At(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFFu;
-    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                  static_cast<std::size_t>(x)];
-  }
-};
-
-Capture CaptureWindow(HWND window) {
-  Capture capture;
-  RECT outer{};
-  GetWindowRect(window, &outer);
-  const std::wstring request = g_exchange + L"\\shot.request";
-  const std::wstring done = g_exchange + L"\\shot.done";
-  const std::wstring bmp = g_exchange + L"\\shot.bmp";
-  DeleteFileW(done.c_str());
-  FILE* file = _wfopen((request + L".tmp").c_str(), L"wb");
-  if (file == nullptr) return capture;
-  std::fprintf(file, "%ld %ld %ld %ld\n", outer.right - outer.left, outer.bottom - outer.top,
-               outer.left, outer.top);
-  std::fclose(file);
-  MoveFileW((request + L".tmp").c_str(), request.c_str());
-  if (!WaitFor([&] { return GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES; },
-               20000)) {
-    return capture;
-  }
-  auto* bitmap = static_cast<HBITMAP>(
-      LoadImageW(nullptr, bmp.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-  if (bitmap == nullptr) return capture;
-  BITMAP info{};
-  GetObjectW(bitmap, sizeof info, &info);
-  BITMAPINFO format{};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = info.bmWidth;
-  format.bmiHeader.biHeight = -info.bmHeight;
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
-  capture.width = info.bmWidth;
-  capture.height = info.bmHeight;
-  capture.pixels.resize(static_cast<std::size_t>(info.bmWidth) *
-                        static_cast<std::size_t>(info.bmHeight));
-  HDC screen = GetDC(nullptr);
-  GetDIBits(screen, bitmap, 0, static_cast<UINT>(info.bmHeight), capture.pixels.data(), &format,
-            DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  DeleteObject(bitmap);
-  for (auto& pixel : capture.pixels) pixel &= 0xFFFFFFu;
-  return capture;
-}
-
-constexpr std::uint32_t Pixel(quvenda::Rgb rgb) {
-  return (static_cast<std::uint32_t>(rgb.r) << 16) | (static_cast<std::uint32_t>(rgb.g) << 8) |
-         rgb.b;
-}
+Capture CaptureWindow(HWND window) { return quvenda::test_client::CaptureWindow(g_exchange, window); }
 
 std::string Hex(std::uint32_t pixel) {
   char buffer[16];
