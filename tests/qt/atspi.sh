@@ -21,20 +21,11 @@ if [ "${1:-}" != --inside ]; then
 fi
 shift
 program=$1
-# shellcheck source=../x11.sh
-. "$here/../x11.sh"
+# shellcheck source=a11y_session.sh
+. "$here/a11y_session.sh"
 work=$(mktemp -d)
-launcher_pid=
-pid=
-# A program that hangs may no longer end on SIGTERM: after 5 s it is killed.
-end_process() {
-  kill "$1" 2>/dev/null || return 0
-  timeout 5 tail --pid="$1" -f /dev/null || kill -9 "$1" 2>/dev/null || true
-}
 cleanup() {
-  [ -z "$pid" ] || end_process "$pid"
-  [ -z "$launcher_pid" ] || kill "$launcher_pid" 2>/dev/null || true
-  stop_display
+  stop_a11y_session
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -46,24 +37,7 @@ fail() {
 # A private runtime folder: the accessibility bus's socket goes there.
 export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-start_display "$work" atspi
-# As a desktop session starts it: with the display known, so that the bus's
-# address is also on the root window (AT_SPI_BUS), where Qt 5.15 looks first.
-/usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >"$work/launcher.log" 2>&1 &
-launcher_pid=$!
-# (Read whole before matching: grep -q would end the pipe early, and pipefail
-# would count xprop's broken pipe as a failure.)
-bus_address() { xprop -root AT_SPI_BUS 2>/dev/null || true; }
-for _ in $(seq 200); do
-  [[ $(bus_address) == *unix:* ]] && break
-  sleep 0.05
-done
-[[ $(bus_address) == *unix:* ]] || fail "the accessibility bus did not start"
-
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" 2>"$work/program.log" &
-pid=$!
-window=$(timeout 30 xdotool search --sync --name '^Quvenda1\.01$' | head -n 1) ||
-  fail "no window titled Quvenda1.01 appeared"
+start_a11y_session "$work" atspi "$program" || exit 1
 
 # The window's icon, as task bars and Alt+Tab read it.
 icon=$(xprop -id "$window" _NET_WM_ICON)

@@ -23,22 +23,13 @@ fi
 shift
 program=$1
 keep=${2:-}
-# shellcheck source=../x11.sh
-. "$here/../x11.sh"
+# shellcheck source=a11y_session.sh
+. "$here/a11y_session.sh"
 work=$(mktemp -d)
-launcher_pid=
-pid=
 orca_pid=
-# A program that hangs may no longer end on SIGTERM: after 5 s it is killed.
-end_process() {
-  kill "$1" 2>/dev/null || return 0
-  timeout 5 tail --pid="$1" -f /dev/null || kill -9 "$1" 2>/dev/null || true
-}
 cleanup() {
   [ -z "$orca_pid" ] || kill "$orca_pid" 2>/dev/null || true
-  [ -z "$pid" ] || end_process "$pid"
-  [ -z "$launcher_pid" ] || kill "$launcher_pid" 2>/dev/null || true
-  stop_display
+  stop_a11y_session
   [ -z "${QUVENDA_KEEP:-}" ] || cp -r "$work" "$QUVENDA_KEEP"
   rm -rf "$work"
 }
@@ -70,23 +61,7 @@ DefaultModule dummy
 AudioOutputMethod "libao"
 CONF
 
-start_display "$work" orca
-/usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 --screen-reader=1 \
-  >"$work/launcher.log" 2>&1 &
-launcher_pid=$!
-# (Read whole before matching: grep -q would end the pipe early, and pipefail
-# would count xprop's broken pipe as a failure.)
-bus_address() { xprop -root AT_SPI_BUS 2>/dev/null || true; }
-for _ in $(seq 200); do
-  [[ $(bus_address) == *unix:* ]] && break
-  sleep 0.05
-done
-[[ $(bus_address) == *unix:* ]] || fail "the accessibility bus did not start"
-
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" 2>"$work/program.log" &
-pid=$!
-window=$(timeout 30 xdotool search --sync --name '^Quvenda1\.01$' | head -n 1) ||
-  fail "no window titled Quvenda1.01 appeared"
+start_a11y_session "$work" orca "$program" --screen-reader=1 || fail "the session did not start"
 
 /usr/bin/python3 "$here/orca_run.py" "$work/orca.log" >"$work/orca.out" 2>&1 &
 orca_pid=$!
