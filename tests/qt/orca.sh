@@ -125,7 +125,9 @@ wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || fail "exit code $status after Esc, not 0"
 
-kill "$orca_pid"
+# (Orca --replace ends any other Orca of the same user: two of these tests at
+# once end each other's.)
+kill "$orca_pid" 2>/dev/null || fail "Orca ended before the job did (its output: $(tail -n 5 "$work/orca.out"))"
 timeout 60 tail --pid="$orca_pid" -f /dev/null || kill -9 "$orca_pid"
 orca_pid=
 transcript
