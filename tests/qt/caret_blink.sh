@@ -36,7 +36,6 @@ blinks() {
   local pictures
   pictures=$(for i in $(seq 12); do convert "$work/shot-$i.png" -format '%#\n' info:; done |
     sort -u)
-  printf '%s\n' "$pictures" >"$work/last-pictures"
   local count
   count=$(printf '%s\n' "$pictures" | wc -l)
   if [ "$count" -ne 2 ]; then
@@ -63,6 +62,23 @@ blinks() {
   fi
 }
 
+# settle: waits (up to about 90 s) until about a second and a half of the
+# field shows at most the two pictures of a blinking caret; their ids go to
+# $work/settled.
+settle() {
+  local i _
+  for _ in $(seq 60); do
+    for i in $(seq 6); do
+      import -window root -crop 40x20+589+289 +repage "$work/settle-$i.png"
+      sleep 0.23
+    done
+    for i in $(seq 6); do convert "$work/settle-$i.png" -format '%#\n' info:; done |
+      sort -u >"$work/settled"
+    [ "$(wc -l <"$work/settled")" -le 2 ] && return 0
+  done
+  return 0  # the blinks then say what the field does
+}
+
 "$program" &
 pid=$!
 window=$(timeout 20 xdotool search --sync --name '^Quvenda1\.01$' | head -n 1) ||
@@ -76,15 +92,19 @@ blinks "five typed digits, caret inside"
 
 # A megabyte of digits from the clipboard, pasted over them.
 head -c 1048576 /dev/zero | tr '\0' '7' | xclip -selection clipboard -i 2>/dev/null
-xdotool key ctrl+a ctrl+v
-# A loaded machine can take seconds over a megabyte: the blinks are looked at
-# once the field shows something other than the five digits.
+# A loaded machine, or a sanitizer build, can take seconds over a megabyte:
+# the blinks are looked at once the field shows the paste (a picture that the
+# selected five digits never showed) and has settled again.
+xdotool key ctrl+a
+settle
+cp "$work/settled" "$work/before-paste"
+xdotool key ctrl+v
 for _ in $(seq 240); do
   import -window root -crop 40x20+589+289 +repage "$work/now.png"
-  grep -qxF "$(convert "$work/now.png" -format '%#' info:)" "$work/last-pictures" || break
+  grep -qxF "$(convert "$work/now.png" -format '%#' info:)" "$work/before-paste" || break
   sleep 0.25
 done
-sleep 1
+settle
 blinks "a megabyte pasted"
 xdotool key Home
 sleep 1
