@@ -182,7 +182,7 @@ inline HWND FocusOf(DWORD thread) {
 
 // One key going down or up, as the keyboard sends it (the navigation keys
 // are extended keys, as on a real keyboard).
-inline void SendKey(WORD vk, bool down) {
+inline INPUT KeyInput(WORD vk, bool down) {
   INPUT input{};
   input.type = INPUT_KEYBOARD;
   input.ki.wVk = vk;
@@ -196,6 +196,11 @@ inline void SendKey(WORD vk, bool down) {
     default:
       break;
   }
+  return input;
+}
+
+inline void SendKey(WORD vk, bool down) {
+  INPUT input = KeyInput(vk, down);
   SendInput(1, &input, sizeof input);
 }
 

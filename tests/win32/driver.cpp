@@ -105,22 +105,10 @@ void Send(INPUT* inputs, UINT count) {
   }
 }
 
-// One key going down or up, as the keyboard sends it (the navigation keys
-// are extended keys, as on a real keyboard).
+// One key going down or up, as the keyboard sends it, tagged as every input
+// of the driver is.
 void Key(WORD vk, bool down) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = vk;
-  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  switch (vk) {
-    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
-    case VK_HOME: case VK_END: case VK_INSERT: case VK_DELETE:
-      input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
-      break;
-    default:
-      break;
-  }
+  INPUT input = KeyInput(vk, down);
   Send(&input, 1);
 }
 
