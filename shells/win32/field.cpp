@@ -25,6 +25,28 @@ int TextHeight(HFONT font, const wchar_t* text, int length) {
   return size.cy;
 }
 
+// A character beyond the BMP (an emoji, say, pasted in) is a pair of UTF-16
+// units. Some edit controls (wine's) move the caret and delete by unit: the
+// caret could stop between the two, and Backspace or Delete leave half a
+// character, which no encoding can hold. Where the control already keeps a
+// pair whole, nothing here changes anything.
+bool SplitsPair(const std::wstring& text, DWORD position) {
+  return position > 0 && position < text.size() && IS_HIGH_SURROGATE(text[position - 1]) &&
+         IS_LOW_SURROGATE(text[position]);
+}
+
+struct Selection {
+  DWORD start = 0;
+  DWORD end = 0;
+};
+
+Selection SelectionOf(HWND hwnd) {
+  Selection selection;
+  SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&selection.start),
+               reinterpret_cast<LPARAM>(&selection.end));
+  return selection;
+}
+
 HFONT FontOf(HWND hwnd) {
   return reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
 }
@@ -102,13 +124,57 @@ LRESULT Field::Base(UINT message, WPARAM wparam, LPARAM lparam) {
   return CallWindowProcW(base_, hwnd_, message, wparam, lparam);
 }
 
+// Before Backspace (direction -1) or Delete (+1) with nothing selected: a
+// pair next to the caret on that side is selected, so that the key takes it
+// whole.
+void Field::SelectWholeCharacter(int direction) {
+  const Selection selection = SelectionOf(hwnd_);
+  if (selection.start != selection.end) return;
+  const DWORD caret = selection.start;
+  const std::wstring text = Text();
+  if (direction < 0 && caret >= 2 && SplitsPair(text, caret - 1)) {
+    SendMessageW(hwnd_, EM_SETSEL, caret - 2, caret);
+  } else if (direction > 0 && SplitsPair(text, caret + 1)) {
+    SendMessageW(hwnd_, EM_SETSEL, caret, caret + 2);
+  }
+}
+
+LRESULT Field::OnKeyDown(WPARAM key, LPARAM lparam) {
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  const bool control = GetKeyState(VK_CONTROL) < 0;
+  if (key == VK_DELETE && !shift && !control) SelectWholeCharacter(+1);
+  // A single-line edit moves the caret on Up as on Left, on Down as on Right.
+  int direction = 0;
+  if (key == VK_LEFT || key == VK_UP) direction = -1;
+  if (key == VK_RIGHT || key == VK_DOWN) direction = +1;
+  const LRESULT result = Base(WM_KEYDOWN, key, lparam);
+  if (direction == 0) return result;
+  // Only the caret moves, so an end of the selection that now stands inside
+  // a pair is the caret: it goes on over the pair's other half.
+  const Selection selection = SelectionOf(hwnd_);
+  const std::wstring text = Text();
+  const bool start_splits = SplitsPair(text, selection.start);
+  const bool end_splits = SplitsPair(text, selection.end);
+  if (!start_splits && !end_splits) return result;
+  const DWORD split = start_splits ? selection.start : selection.end;
+  const DWORD caret = direction < 0 ? split - 1 : split + 1;
+  const DWORD anchor = selection.start == selection.end ? caret
+                       : start_splits                   ? selection.end
+                                                        : selection.start;
+  SendMessageW(hwnd_, EM_SETSEL, anchor, caret);
+  return result;
+}
+
 LRESULT Field::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_CHAR:
       // The W procedure receives UTF-16: every non-ASCII unit is rejected by
       // the numeric modes and taken by Normal, as the byte codes were.
       if (!AcceptsTypedChar(spec_.input_mode, static_cast<int>(wparam & 0xFFFFu))) return 0;
+      if (wparam == VK_BACK) SelectWholeCharacter(-1);
       break;
+    case WM_KEYDOWN:
+      return OnKeyDown(wparam, lparam);
     case WM_KILLFOCUS:
       // The rewrite comes before the edit's own processing, which raises the
       // lost-focus notification.

@@ -48,6 +48,8 @@ class Field {
   LRESULT Base(UINT message, WPARAM wparam, LPARAM lparam);
 
   void OnKillFocus();
+  void SelectWholeCharacter(int direction);
+  LRESULT OnKeyDown(WPARAM key, LPARAM lparam);
   LRESULT OnSetFont(WPARAM wparam, LPARAM lparam);
   void CentreTextLine(RECT& client) const;
   void PaintStrips();
