@@ -71,8 +71,16 @@ serve_shots &
 shots_pid=$!
 
 limit=${QUVENDA_DRIVER_TIMEOUT:-800}
-timeout "$limit" wine explorer /desktop=quvtest,1366x768 "$driver" "${args[@]}" >"$work/wine.out" 2>&1
-status=$?
+for attempt in 1 2 3; do
+  timeout "$limit" wine explorer /desktop=quvtest,1366x768 "$driver" "${args[@]}" >"$work/wine.out" 2>&1
+  status=$?
+  # Now and then (once in some hundred starts) wine's explorer fails to start
+  # the program at all: nothing ran and nothing was read, so it is started
+  # again rather than waited for.
+  [ ! -e "$work/driver.log" ] && grep -q 'ShellExecuteEx failed' "$work/wine.out" || break
+  echo "run_driver: wine did not start the driver (attempt $attempt): $(tr '\n' ' ' <"$work/wine.out")" >&2
+  timeout 15 wineserver -w >/dev/null 2>&1 || wineserver -k >/dev/null 2>&1
+done
 # explorer returns before the driver has finished: wait for its log.
 for _ in $(seq $((limit * 10))); do
   grep -q '^RESULT ' "$work/driver.log" 2>/dev/null && break
