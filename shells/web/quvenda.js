@@ -193,13 +193,17 @@ if (typeof document === "undefined") {
   }
 
   // A single-line Windows field moves its caret on Up and Down as on Left and
-  // Right, one character from the caret, Shift extending the selection.
+  // Right, one character from the caret, Shift extending the selection. A
+  // character beyond the BMP (two UTF-16 units) is passed over whole.
   function moveCaret(el, forward, extend) {
     const start = el.selectionStart, end = el.selectionEnd;
     const backward = el.selectionDirection === "backward";
     const caret = backward ? start : end;
     const anchor = backward ? end : start;
-    const to = Math.max(0, Math.min(el.value.length, caret + (forward ? 1 : -1)));
+    let to = Math.max(0, Math.min(el.value.length, caret + (forward ? 1 : -1)));
+    const splits = (at) => at > 0 && at < el.value.length &&
+      (el.value.charCodeAt(at - 1) & 0xfc00) === 0xd800 && (el.value.charCodeAt(at) & 0xfc00) === 0xdc00;
+    if (splits(to)) to += forward ? 1 : -1;
     if (extend) {
       el.setSelectionRange(Math.min(anchor, to), Math.max(anchor, to), to < anchor ? "backward" : "forward");
     } else {
@@ -485,17 +489,20 @@ if (typeof document === "undefined") {
       env: form,
       wasi_snapshot_preview1: { proc_exit(code) { throw new Error(`quvenda.wasm exited with ${code}`); } },
     };
-    // Compiled since the page's head (index.html); null where that failed,
-    // as on a host that serves .wasm under another media type.
-    const compiled = await window.quvendaWasm;
-    let instance;
-    if (compiled) {
-      instance = await WebAssembly.instantiate(compiled, imports);
-    } else {
-      const bytes = await (await fetch("quvenda.wasm")).arrayBuffer();
-      instance = (await WebAssembly.instantiate(bytes, imports)).instance;
+    // The module is in the page (put there by scripts/build-web, base64):
+    // compiled and started at once, while the page is parsed. A browser that
+    // will not compile it on the page's thread compiles it in the background.
+    const text = document.getElementById("quvenda-core").textContent;
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    let compiled;
+    try {
+      compiled = new WebAssembly.Module(bytes);
+    } catch {
+      compiled = await WebAssembly.compile(bytes);
     }
-    core = instance.exports;
+    core = new WebAssembly.Instance(compiled, imports).exports;
     core._initialize();
     core.start();
     for (const el of controls) if (el.localName === "input") el.readOnly = false;

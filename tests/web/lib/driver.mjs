@@ -449,10 +449,10 @@ export class PageDriver {
 
   // Caret and selection of a field, in characters (code points).
   async caret(field) {
+    // In UTF-16 units, as the desktop programs' fields count.
     return this.page.evaluate((id) => {
       const element = document.getElementById(id);
-      const before = (n) => Array.from(element.value.slice(0, n)).length;
-      return { start: before(element.selectionStart), end: before(element.selectionEnd) };
+      return { start: element.selectionStart, end: element.selectionEnd };
     }, field);
   }
 }
