@@ -133,9 +133,9 @@ void Field::SelectWholeCharacter(int direction) {
   const DWORD caret = selection.start;
   const std::wstring text = Text();
   if (direction < 0 && caret >= 2 && SplitsPair(text, caret - 1)) {
-    SendMessageW(hwnd_, EM_SETSEL, caret - 2, caret);
+    SendMessageW(hwnd_, EM_SETSEL, caret - 2, static_cast<LPARAM>(caret));
   } else if (direction > 0 && SplitsPair(text, caret + 1)) {
-    SendMessageW(hwnd_, EM_SETSEL, caret, caret + 2);
+    SendMessageW(hwnd_, EM_SETSEL, caret, static_cast<LPARAM>(caret + 2));
   }
 }
 
@@ -161,7 +161,7 @@ LRESULT Field::OnKeyDown(WPARAM key, LPARAM lparam) {
   const DWORD anchor = selection.start == selection.end ? caret
                        : start_splits                   ? selection.end
                                                         : selection.start;
-  SendMessageW(hwnd_, EM_SETSEL, anchor, caret);
+  SendMessageW(hwnd_, EM_SETSEL, anchor, static_cast<LPARAM>(caret));
   return result;
 }
 
