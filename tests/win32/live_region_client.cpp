@@ -134,11 +134,16 @@ void ClickInto(HWND window) {
       if (CursorAt(point)) break;
     }
   }
+  // The buttons carry the point too: an older position that wine echoes back
+  // after the check above would otherwise take the click somewhere else.
   INPUT buttons[2]{};
-  buttons[0].type = INPUT_MOUSE;
-  buttons[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  buttons[1].type = INPUT_MOUSE;
-  buttons[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  for (INPUT& button : buttons) {
+    button.type = INPUT_MOUSE;
+    button.mi.dx = (point.x * 65536 + width - 1) / width;
+    button.mi.dy = (point.y * 65536 + height - 1) / height;
+  }
+  buttons[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+  buttons[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
   SendInput(2, buttons, sizeof buttons[0]);
   last_click = GetTickCount64();
 }
