@@ -17,14 +17,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "autopkgtest: the null runner installs into this machine, which needs root" >&2
-  exit 77
-fi
-if dpkg-query -W -f='${Status}' quvenda 2>/dev/null | grep -q 'ok installed'; then
-  echo "autopkgtest: quvenda is installed already; this test installs and purges it itself" >&2
-  exit 1
-fi
+installs_here autopkgtest
 
 autopkgtest --output-dir "$work/out" "$dsc" "$deb" -- null >"$work/log" 2>&1
 status=$?

@@ -31,14 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "deb: installing the package needs root" >&2
-  exit 77
-fi
-if dpkg-query -W -f='${Status}' quvenda 2>/dev/null | grep -q 'ok installed'; then
-  echo "deb: quvenda is installed already; this test installs and purges it itself" >&2
-  exit 1
-fi
+installs_here deb
 
 echo "--- $(basename "$deb")"
 check "named with the release version $version" test "$(basename "$deb")" = "quvenda_${version}_amd64.deb"
