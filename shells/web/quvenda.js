@@ -493,9 +493,14 @@ if (typeof document === "undefined") {
     // compiled and started at once, while the page is parsed. A browser that
     // will not compile it on the page's thread compiles it in the background.
     const text = document.getElementById("quvenda-core").textContent;
-    const binary = atob(text);
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    let bytes;
+    if (Uint8Array.fromBase64) {
+      bytes = Uint8Array.fromBase64(text);
+    } else {
+      const binary = atob(text);
+      bytes = new Uint8Array(binary.length);
+      for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    }
     let compiled;
     try {
       compiled = new WebAssembly.Module(bytes);
@@ -509,13 +514,53 @@ if (typeof document === "undefined") {
     ready = true;
     // The window's first activation: the focus goes to 编辑框1.
     core.window_focus();
+    if (typeof quvendaKeepKey === "function") {
+      removeEventListener("keydown", quvendaKeepKey, true);
+      removeEventListener("keyup", quvendaKeepKey, true);
+      typeahead(quvendaTypeahead.splice(0));
+    }
     document.documentElement.dataset.ready = "true";
-    keepOffline();
+  }
+
+  // The keys typed ahead while the page started, in their order, as if they
+  // were pressed now: the core's keys through onKeyDown and onKeyUp, a
+  // character into the focused field as typed text, and Backspace and Delete
+  // as the browser's own editing commands. The field's other editing keys
+  // (Left, Right, Home, End) move a caret the page cannot move as the browser
+  // would: such a key and all keys after it are dropped, rather than type the
+  // rest at another place.
+  const DELETING_KEYS = new Map([["Backspace", "delete"], ["Delete", "forwardDelete"]]);
+  const CARET_KEYS = new Set(["ArrowLeft", "ArrowRight", "Home", "End"]);
+  function typeahead(keys) {
+    for (const key of keys) {
+      let prevented = false;
+      const e = {
+        type: key.type, key: key.key, keyCode: key.keyCode,
+        altKey: key.altKey, shiftKey: key.shiftKey, ctrlKey: false, metaKey: false, isComposing: false,
+        target: document.activeElement, preventDefault() { prevented = true; },
+      };
+      if (e.type === "keyup") {
+        onKeyUp(e);
+        continue;
+      }
+      onKeyDown(e);
+      const c = index.get(e.target);
+      if (prevented || !isField(c)) continue;
+      if ([...e.key].length === 1) {
+        const kept = altHeld ? "" : typedFilter(c, e.key);
+        if (kept) insert(e.target, kept);
+      } else if (DELETING_KEYS.has(e.key) && !e.altKey) {
+        document.execCommand(DELETING_KEYS.get(e.key));
+      } else if (CARET_KEYS.has(e.key)) {
+        return;
+      }
+    }
   }
 
   // Offline after the first visit: the service worker keeps the whole page.
-  // Registered once the core runs, so that its first download of the site
-  // does not compete with the page's own.
+  // Registered once the page has loaded and the browser is idle, so that its
+  // download of the site competes with neither the page's first paint nor
+  // its first keys.
   function keepOffline() {
     if ("serviceWorker" in navigator && location.protocol !== "file:") {
       navigator.serviceWorker.register("sw.js").catch(() => {});
@@ -523,4 +568,7 @@ if (typeof document === "undefined") {
   }
 
   load();
+  const idle = window.requestIdleCallback ?? ((f) => setTimeout(f, 200));
+  if (document.readyState === "complete") idle(keepOffline);
+  else addEventListener("load", () => idle(keepOffline), { once: true });
 })();
