@@ -8,22 +8,10 @@
 # goes where Windows keeps it, for the user and for the machine's fonts, and
 # the prefix's wineserver is restarted to read it.
 dpi_prefix() {
-  local root=$1 dpi=$2 base prefix
-  wine_test_prefix "$root"
-  base=$WINEPREFIX
+  local root=$1 dpi=$2 prefix
+  QUVENDA_WINE_LANE= wine_test_prefix "$root"
   prefix="$root/build/wineprefix-dpi$dpi"
-  # The registry files are copies; the rest, which wine only reads, is linked.
-  # (Every run rewrites the test prefix's registry, so its age says nothing.)
-  local origin
-  origin=$(stat -c %i-%Y "$base/drive_c")
-  if [ ! -f "$prefix/system.reg" ] || [ "$(cat "$prefix/made-from" 2>/dev/null)" != "$origin" ]; then
-    rm -rf "$prefix"
-    mkdir -p "$prefix"
-    cp -al "$base/drive_c" "$prefix/drive_c"
-    cp -a "$base/dosdevices" "$base"/*.reg "$prefix/"
-    echo "$origin" >"$prefix/made-from"
-  fi
-  export WINEPREFIX=$prefix
+  copy_prefix "$prefix"
   if ! grep -qi "\"LogPixels\"=dword:$(printf '%08x' "$dpi")" "$prefix/user.reg" 2>/dev/null; then
     { wine reg add 'HKCU\Control Panel\Desktop' /v DpiScalingVer /t REG_DWORD /d 0x00001000 /f &&
       wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f &&

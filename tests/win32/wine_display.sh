@@ -4,17 +4,44 @@
 
 # wine_test_prefix ROOT: the prefix under ROOT/build unless WINEPREFIX names
 # another, made on first use with the fonts that show the Chinese captions.
+# With QUVENDA_WINE_LANE set (ctest sets it to the test's name), the test
+# gets a prefix of its own, a copy of that one: each prefix has a wineserver
+# of its own, so tests run side by side, and none waits for, or ends, the
+# programs of another.
 wine_test_prefix() {
   export WINEPREFIX=${WINEPREFIX:-$1/build/wineprefix}
   export WINEDEBUG=${WINEDEBUG:--all}
   export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
   export WINEARCH=win64
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    mkdir -p "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1
-    wineserver -w
-    "$1/scripts/wine-fonts" >/dev/null 2>&1 || true
+  mkdir -p "$WINEPREFIX"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      wineboot -i >/dev/null 2>&1
+      wineserver -w
+      "$1/scripts/wine-fonts" >/dev/null 2>&1 || true
+    fi
+  ) 9>"$WINEPREFIX.lock"
+  if [ -n "${QUVENDA_WINE_LANE:-}" ]; then
+    copy_prefix "$1/build/wineprefix-$QUVENDA_WINE_LANE"
   fi
+}
+
+# copy_prefix DIR: WINEPREFIX becomes DIR, a copy of the prefix it names,
+# made again when that one has been made anew. The registry files are
+# copies; the rest, which wine only reads, is linked. (Every run rewrites a
+# prefix's registry, so its age says nothing.)
+copy_prefix() {
+  local base=$WINEPREFIX prefix=$1 origin
+  origin=$(stat -c %i-%Y "$base/drive_c")
+  if [ ! -f "$prefix/system.reg" ] || [ "$(cat "$prefix/made-from" 2>/dev/null)" != "$origin" ]; then
+    rm -rf "$prefix"
+    mkdir -p "$prefix"
+    cp -al "$base/drive_c" "$prefix/drive_c"
+    cp -a "$base/dosdevices" "$base"/*.reg "$prefix/"
+    echo "$origin" >"$prefix/made-from"
+  fi
+  export WINEPREFIX=$prefix
 }
 
 # start_display and stop_display: an Xvfb of the script's own.
