@@ -80,7 +80,13 @@ void Run(const wchar_t* program) {
                    ? GetDlgItem(window, quvenda::win32::ControlId(quvenda::Control::编辑框1))
                    : nullptr;
   const DWORD thread = window != nullptr ? GetWindowThreadProcessId(window, nullptr) : 0;
-  if (Check(field != nullptr && WaitFor([&] { return FocusOf(thread) == field; }), "编辑框1 has the focus")) {
+  // The keys go to the active window: the first Ctrl+V waits until the
+  // window is active, not only until its thread has put the focus in 编辑框1
+  // (under load wine can take a moment longer for the one than the other).
+  if (Check(field != nullptr && WaitFor([&] {
+              return GetForegroundWindow() == window && FocusOf(thread) == field;
+            }),
+            "the window is active and 编辑框1 has the focus")) {
     for (const Case& c : kCases) {
       const std::string what = "Ctrl+V of \"" + Shown(c.clipboard) + "\" into \"" +
                                Shown(c.before) + "\" gives \"" + Shown(c.after) + "\"";
