@@ -10,30 +10,16 @@
 // Lighthouse score below 100.
 import { readFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import lighthouse, { desktopConfig } from 'lighthouse';
 import { launch } from './lib/browsers.mjs';
 import { serve } from './lib/server.mjs';
 import { PageDriver } from './lib/driver.mjs';
+import { options, tally } from './lib/checks.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '../..');
 const require = createRequire(import.meta.url);
 
-let site = path.join(root, 'build/web/site');
-let browsers = ['chromium', 'firefox'];
-for (let i = 2; i < process.argv.length; ++i) {
-  if (process.argv[i] === '--site') site = process.argv[++i];
-  else if (process.argv[i] === '--browsers') browsers = process.argv[++i].split(/\s+/).filter(Boolean);
-}
-
-let passed = 0, failed = 0;
-function check(ok, what) {
-  if (ok) ++passed;
-  else ++failed;
-  console.log(`${ok ? 'ok  ' : 'FAIL'}  ${what}`);
-}
+const { site, browsers } = options();
+const { check, finish } = tally();
 
 const axeSource = await readFile(require.resolve('axe-core/axe.min.js'), 'utf8');
 
@@ -129,5 +115,4 @@ try {
 } finally {
   await server.close();
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exitCode = failed === 0 ? 0 : 1;
+finish();

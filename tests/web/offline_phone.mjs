@@ -18,30 +18,14 @@
 // Screenshots of both widths go to --shots for a person to look at.
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { launch } from './lib/browsers.mjs';
 import { serve } from './lib/server.mjs';
 import { PageDriver } from './lib/driver.mjs';
 import { CONTROLS } from './lib/scenario.mjs';
+import { ROOT, options, tally } from './lib/checks.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '../..');
-let site = path.join(root, 'build/web/site');
-let shots = path.join(root, 'build/web/screens');
-let browsers = ['chromium', 'firefox'];
-for (let i = 2; i < process.argv.length; ++i) {
-  if (process.argv[i] === '--site') site = process.argv[++i];
-  else if (process.argv[i] === '--shots') shots = process.argv[++i];
-  else if (process.argv[i] === '--browsers') browsers = process.argv[++i].split(/\s+/).filter(Boolean);
-}
-
-let passed = 0, failed = 0;
-function check(ok, what) {
-  if (ok) ++passed;
-  else ++failed;
-  console.log(`${ok ? 'ok  ' : 'FAIL'}  ${what}`);
-  return ok;
-}
+const { site, shots, browsers } = options(process.argv, { shots: path.join(ROOT, 'build/web/screens') });
+const { check, finish } = tally();
 const enter = { key: 'Enter', modifiers: 0, numlock: true };
 const RESULT = '0.8333333333333';  // 100 ÷ ((100 + 20) ÷ 1), as the programs write it
 
@@ -221,5 +205,4 @@ for (const kind of browsers) {
     }
   }
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exitCode = failed === 0 ? 0 : 1;
+finish();

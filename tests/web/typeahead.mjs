@@ -12,25 +12,11 @@
 import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { launch } from './lib/browsers.mjs';
+import { options, tally } from './lib/checks.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '../..');
-let site = path.join(root, 'build/web/site');
-let browsers = ['chromium', 'firefox'];
-for (let i = 2; i < process.argv.length; ++i) {
-  if (process.argv[i] === '--site') site = process.argv[++i];
-  else if (process.argv[i] === '--browsers') browsers = process.argv[++i].split(/\s+/).filter(Boolean);
-}
-
-let passed = 0, failed = 0;
-function check(ok, what) {
-  if (ok) ++passed;
-  else ++failed;
-  console.log(`${ok ? 'ok  ' : 'FAIL'}  ${what}`);
-  return ok;
-}
+const { site, browsers } = options();
+const { check, finish } = tally();
 
 // index.html up to the core, then the rest once release() is called. Every
 // other request is a 404: the page needs nothing else to start.
@@ -125,5 +111,4 @@ for (const kind of browsers) {
     await handle.close();
   }
 }
-console.log(`typeahead: ${passed} passed, ${failed} failed`);
-process.exit(failed === 0 && passed > 0 ? 0 : 1);
+finish('typeahead: ');
