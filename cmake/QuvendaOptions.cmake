@@ -112,8 +112,9 @@ function(quvenda_windows_program target)
   endif()
 endfunction()
 
-# One helper for one-executable tests: every test runs natively, and through
-# CMAKE_CROSSCOMPILING_EMULATOR (wine) in the Windows builds.
+# One helper for one-executable tests: every test runs natively, under wine
+# in the Windows builds, and under the toolchain's CMAKE_CROSSCOMPILING_EMULATOR
+# elsewhere (node, qemu).
 function(quvenda_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -129,7 +130,13 @@ function(quvenda_add_test name)
     target_link_options(${name} PRIVATE -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0
       -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sTOTAL_STACK=8388608)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine")
+    # Each under wine on a prefix of its own, so that they can run side by side.
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/win32/wine_run.sh $<TARGET_FILE:${name}>)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QUVENDA_WINE_LANE=${name}")
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
 endfunction()
 
 # quvenda_portable_charconv(target [DEFINE]): where the standard library has
