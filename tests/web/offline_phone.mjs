@@ -163,6 +163,16 @@ async function phone(kind, width, height) {
     const wanted = ['编辑框1 numeric next', '编辑框2 numeric next', '编辑框3 decimal go'];
     check(hints.join(', ') === wanted.join(', '), `${kind}: phone ${width}: inputmode and enterkeyhint: ${hints.join(', ')}`);
 
+    // A phone's browser zooms in on a field that takes the focus when the
+    // field's text is set smaller than 16 CSS pixels (it goes by the font
+    // size, not by what a transform makes of it), and the form then no
+    // longer fits the screen.
+    const sizes = await page.evaluate(() => ['编辑框1', '编辑框2', '编辑框3', '编辑框4'].map((id) =>
+      [id, parseFloat(getComputedStyle(document.getElementById(id)).fontSize)]));
+    const small = sizes.filter(([, px]) => !(px >= 16));
+    check(small.length === 0, `${kind}: phone ${width}: no zoom on focus: the fields' text is ` +
+      `${sizes.map(([id, px]) => `${id} ${px} px`).join(', ')} (at least 16 px)`);
+
     // The walk: a tap into 编辑框1, then what a soft keyboard sends.
     if (kind === 'chromium') await driver.tap('编辑框1');
     else await driver.mouse('click', '编辑框1');
