@@ -6,9 +6,10 @@
 //
 //   node bench/web/bench.mjs [--site DIR] [--rounds N]
 //
-// - Load: each round opens the page and the floor in turn, each in a fresh
-//   browser context (nothing cached, no service worker: a first visit), and
-//   once more in the same context (a repeat visit: the page then comes from
+// - Load: each round opens the page and the floor in turn (which of them
+//   first alternates from round to round), each in a fresh browser context
+//   (nothing cached, no service worker: a first visit), and once more in
+//   the same context (a repeat visit: the page then comes from
 //   its service worker). First paint is the browser's own paint timing; to
 //   interactive is the first keystroke handled: from the start of the
 //   navigation, a digit is sent again and again until 编辑框1 shows it.
@@ -133,7 +134,11 @@ const handle = await launch('chromium');
 const results = { page: { cold: [], warm: [] }, floor: { cold: [], warm: [] } };
 try {
   for (let round = 0; round < rounds; ++round) {
-    for (const [name, server] of [['page', pageServer], ['floor', floorServer]]) {
+    // Which goes first alternates from round to round: the first load of a
+    // round meets a browser that has just closed the last round's contexts.
+    const order = [['page', pageServer], ['floor', floorServer]];
+    if (round % 2) order.reverse();
+    for (const [name, server] of order) {
       const context = await handle.browser.createBrowserContext();
       results[name].cold.push(await load(context, server.url));
       // The service worker (if any) takes a moment to install after a first
@@ -152,7 +157,7 @@ try {
   const firstVisit = new Set(pageServer.requests);
   const keys = { page: await keystrokes(handle, pageServer.url, 200), floor: await keystrokes(handle, floorServer.url, 200) };
 
-  console.log(`chromium ${handle.version}; ${rounds} rounds, page and floor in turn; load average ${os.loadavg().map((x) => x.toFixed(2)).join(' ')}`);
+  console.log(`chromium ${handle.version}; ${rounds} rounds, page and floor in turn, alternately first; load average ${os.loadavg().map((x) => x.toFixed(2)).join(' ')}`);
   console.log('');
   console.log('| what | page (median) | floor (median) | ratio | goal |');
   console.log('|---|---|---|---|---|');
