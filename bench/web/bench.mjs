@@ -9,10 +9,10 @@
 // - Load: each round opens the page and the floor in turn (which of them
 //   first alternates from round to round), each in a fresh browser context
 //   (nothing cached, no service worker: a first visit), and once more in
-//   the same context (a repeat visit: the page then comes from
-//   its service worker). First paint is the browser's own paint timing; to
-//   interactive is the first keystroke handled: from the start of the
-//   navigation, a digit is sent again and again until 编辑框1 shows it.
+//   the same context (a repeat visit: the page then comes from its service
+//   worker). First paint is the browser's own paint timing; to interactive
+//   is the first keystroke handled: from the start of the navigation, a
+//   digit is sent again and again until 编辑框1 shows it.
 // - Size: every file of the site, each gzipped at level 9, added up; and
 //   the files a first visit fetched.
 // - Keystrokes: a digit into 编辑框1, and Enter on 计算按钮 (a calculation on
