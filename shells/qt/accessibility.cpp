@@ -278,27 +278,71 @@ QAccessibleInterface* ProgramInterface(const QString&, QObject* object) {
   return nullptr;
 }
 
-// A description change as AT-SPI defines the event: its data is the new
-// description. Qt's bridges (6.4, 5.15) send the object itself as the data,
-// which Orca cannot speak ("bad content sent to speak()"), so the program
-// sends the event on the bridge's own connection to the accessibility bus,
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+// Qt before 6.8 has no announcement of its own, and its bridge sends a
+// description change with the object itself as the data, which Orca cannot
+// speak ("bad content sent to speak()"). So the program sends the event as
+// AT-SPI defines it, on the bridge's own connection to the accessibility bus,
 // to the path the bridge gives the widget's interface.
-void SendDescriptionChange(QWidget* widget, const QString& description) {
-  const QDBusConnection bus(QStringLiteral("a11y"));  // the bridge's, by its name
+const QString kObjects = QStringLiteral("/org/a11y/atspi/accessible/");
+
+QDBusMessage ObjectEvent(QWidget* widget, const QString& name) {
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
-  if (!bus.isConnected() || iface == nullptr) return;
-  const QString objects = QStringLiteral("/org/a11y/atspi/accessible/");
-  QDBusMessage event = QDBusMessage::createSignal(
-      objects + QString::number(QAccessible::uniqueId(iface)),
-      QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("PropertyChange"));
-  QDBusArgument application;  // (so): who sends it, and its root
+  if (iface == nullptr) return {};
+  return QDBusMessage::createSignal(kObjects + QString::number(QAccessible::uniqueId(iface)),
+                                    QStringLiteral("org.a11y.atspi.Event.Object"), name);
+}
+
+QVariant Application(const QDBusConnection& bus) {  // (so): who sends it, and its root
+  QDBusArgument application;
   application.beginStructure();
-  application << bus.baseService() << QDBusObjectPath(objects + QStringLiteral("root"));
+  application << bus.baseService() << QDBusObjectPath(kObjects + QStringLiteral("root"));
   application.endStructure();
+  return QVariant::fromValue(application);
+}
+
+void SendDescriptionChange(const QDBusConnection& bus, QWidget* widget, const QString& description) {
+  QDBusMessage event = ObjectEvent(widget, QStringLiteral("PropertyChange"));
+  if (event.type() != QDBusMessage::SignalMessage) return;
   event << QStringLiteral("accessible-description") << 0 << 0
-        << QVariant::fromValue(QDBusVariant(description)) << QVariant::fromValue(application);
+        << QVariant::fromValue(QDBusVariant(description)) << Application(bus);
   bus.send(event);
 }
+
+// The event Qt 6.8's bridge sends for an announcement: politeness 1 is
+// "polite", said after what is being said now.
+void SendAnnouncement(const QDBusConnection& bus, QWidget* widget, const QString& message) {
+  QDBusMessage event = ObjectEvent(widget, QStringLiteral("Announcement"));
+  if (event.type() != QDBusMessage::SignalMessage) return;
+  event << QString() << 1 << 0 << QVariant::fromValue(QDBusVariant(message)) << Application(bus);
+  bus.send(event);
+}
+
+// Whether a client of the accessibility bus has asked for announcements, as
+// the registry keeps them ("Object:Announcement"; "Object:" alone would be
+// every object event, which says nothing of what the client understands).
+// Asked at each announcement: it is one short call, once per calculation.
+bool AnnouncementsWanted(const QDBusConnection& bus) {
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
+      QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("GetRegisteredEvents"));
+  const QDBusMessage reply = bus.call(call, QDBus::Block, 1000);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+  // a(ss): the listener's bus name and the event it listens for.
+  const QDBusArgument listeners = reply.arguments().constFirst().value<QDBusArgument>();
+  bool wanted = false;
+  listeners.beginArray();
+  while (!listeners.atEnd()) {
+    QString client, event;
+    listeners.beginStructure();
+    listeners >> client >> event;
+    listeners.endStructure();
+    if (event.startsWith(QStringLiteral("object:announcement"), Qt::CaseInsensitive)) wanted = true;
+  }
+  listeners.endArray();
+  return wanted;
+}
+#endif
 
 }  // namespace
 
@@ -310,15 +354,29 @@ void InstallAccessibility() {
   static_cast<void>(installed);
 }
 
-void Announce(QWidget& window, const QString& message) {
+void Announce(QWidget& source, const QString& message) {
   if (!QAccessible::isActive() || message.isEmpty()) return;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+  QAccessibleAnnouncementEvent event(&source, message);
+  event.setPoliteness(QAccessible::AnnouncementPoliteness::Polite);
+  QAccessible::updateAccessibility(&event);
+#else
+  const QDBusConnection bus(QStringLiteral("a11y"));  // the bridge's, by its name
+  if (!bus.isConnected()) return;
+  if (AnnouncementsWanted(bus)) {
+    SendAnnouncement(bus, &source, message);
+    return;
+  }
+  // Orca 43 has no announcements and reads live regions only in web pages,
+  // but it speaks a change of the focused control's description. The
+  // widget's own description stays as it is: the event says the message, and
+  // a second one says the description is back, so that what a reader keeps
+  // of it is not the message either.
   QWidget* focus = QApplication::focusWidget();
-  if (focus == nullptr || focus->window() != &window) return;
-  // The widget's own description stays as it is: the event says the message,
-  // and a second one says the description is back, so that what a reader
-  // keeps of it is not the message either.
-  SendDescriptionChange(focus, message);
-  SendDescriptionChange(focus, focus->accessibleDescription());
+  if (focus == nullptr || focus->window() != source.window()) return;
+  SendDescriptionChange(bus, focus, message);
+  SendDescriptionChange(bus, focus, focus->accessibleDescription());
+#endif
 }
 
 }  // namespace quvenda

@@ -15,12 +15,15 @@ namespace quvenda {
 // label or the main window. Safe to call more than once.
 void InstallAccessibility();
 
-// Has a screen reader say `message` without the focus moving. Orca 43 speaks
-// a change of the focused object's description (it has no announcement
-// event and reads live regions only in web pages), so the control that has
-// the focus in `window` reports its description changed to `message`, and
-// then back to its own. Nothing is shown, and nothing happens when no
-// assistive technology listens or when the focus is in no control of `window`.
-void Announce(QWidget& window, const QString& message);
+// Has a screen reader say `message` once, without the focus moving: `source`
+// is the control the message is about. Nothing is shown, and nothing is sent
+// when no assistive technology listens.
+//
+// Qt 6.8 and later send it as an AT-SPI announcement through their own
+// bridge. A program built against an older Qt sends what the listening
+// screen reader takes: an announcement where it has asked for them (Orca 45.2
+// and later, whatever Qt the program then runs on), and otherwise, for Orca
+// 43, a change of the focused control's description.
+void Announce(QWidget& source, const QString& message);
 
 }  // namespace quvenda

@@ -240,7 +240,7 @@ void MainWindow::WriteContent(Control field, std::string_view gbk_text) {
   // reader says the new result where the operator is, caption first.
   // Emptying it needs no word.
   if (field == Control::编辑框4 && !text.isEmpty())
-    Announce(*this, widget->accessibleName() + QLatin1Char(' ') + text);
+    Announce(*widget, widget->accessibleName() + QLatin1Char(' ') + text);
 }
 
 void MainWindow::GiveFocus(Control control) {
