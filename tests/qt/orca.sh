@@ -104,6 +104,12 @@ typed 0.6
 step Return
 step Return
 await "核算结果 0.5"
+# The same calculation again, from 计算: the same result, said again.
+step Return
+for _ in $(seq 300); do
+  [ "$(grep -cF -- "SPEECH OUTPUT: '核算结果 0.5" "$work/orca.log" 2>/dev/null)" -ge 2 ] && break
+  sleep 0.1
+done
 # Round the fields with Tab: 编辑框4, 清除按钮, 编辑框1, 编辑框2, 编辑框3.
 for _ in 1 2 3 4 5; do step Tab; done
 # In every field, by word both ways, to either end and selecting: the
@@ -125,8 +131,6 @@ wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || fail "exit code $status after Esc, not 0"
 
-# (Orca --replace ends any other Orca of the same user: two of these tests at
-# once end each other's.)
 kill "$orca_pid" 2>/dev/null || fail "Orca ended before the job did (its output: $(tail -n 5 "$work/orca.out"))"
 timeout 60 tail --pid="$orca_pid" -f /dev/null || kill -9 "$orca_pid"
 orca_pid=
@@ -152,12 +156,18 @@ said "0\\.6\\.?" "the whole value of 编辑框3"
 never_said "10\\." "100 without its last character"
 never_said "2\\." "20 without its last character"
 never_said "0\\." "0.6 or 0.5 without its last character"
-# The result, said after Enter on 计算 while the focus stays there: what
-# Orca says after the last Enter and before the first Tab.
-announced=$(awk '/^tab/ {exit} /^return/ {said = ""; next} {said = said $0 "\n"} END {printf "%s", said}' \
-  "$work/spoken")
-case $announced in
-  *0.5*) ;;
-  *) fail "the result 0.5 was not said after Enter on 计算 (said then: ${announced:-nothing})" ;;
-esac
+# The result, said once after each Enter on 计算 while the focus stays there,
+# and not before: what Orca said between one Enter and the next, up to the
+# first Tab. Enter number 3 moved to 计算; 4 and 5 calculated.
+after_enter() {  # after_enter N: the utterances after Enter number N
+  awk -v n="$1" '/^tab/ {exit} /^return/ {enters++; next} enters == n' "$work/spoken"
+}
+for n in 3 4 5; do
+  times=$(after_enter "$n" | grep -c '0\.5' || true)
+  want=1
+  [ "$n" -gt 3 ] || want=0
+  [ "$times" -eq "$want" ] ||
+    fail "after Enter number $n the result 0.5 was said $times times, not $want (said then: $(after_enter "$n" | tr '\n' '|'))"
+done
+said "核算结果 0\\.5\\.?" "the result, caption first"
 echo "orca: ok ($(wc -l <"$work/spoken") utterances)"
