@@ -81,16 +81,3 @@ start_and_close() {
   sed 's/^/      /' "$log" 2>/dev/null | tr -d '\r'
   grep -q '^RESULT [1-9][0-9]* 0' "$log" 2>/dev/null
 }
-
-# The tests that install the package into this machine: they need root and a
-# machine without it (they purge it again when they end).
-installs_here() {  # installs_here NAME: exits unless this may install
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "$1: installing the package into this machine needs root" >&2
-    exit 77
-  fi
-  if dpkg-query -W -f='${Status}' quvenda 2>/dev/null | grep -q 'ok installed'; then
-    echo "$1: quvenda is installed already; this test installs and purges it itself" >&2
-    exit 1
-  fi
-}

@@ -1,37 +1,34 @@
 #!/usr/bin/env bash
-# The Debian package, used as an administrator would: lintian finds no error
-# or warning, the AppStream entry validates, `apt-get install ./…deb`
-# installs it, the installed program shows its window on an X server and
-# exits 0 on Esc, and `apt-get purge` leaves no file of it behind.
+# The Debian package, looked at and then used as an administrator would:
+# lintian finds no error or warning, the AppStream entry validates, the
+# program is hardened; then, in a throwaway Debian root of each release
+# (tests/roots; never on this machine), `apt-get install ./…deb` installs
+# it, the installed program shows its window on an X server and exits 0 on
+# Esc, and `apt-get purge` leaves no file of it behind (deb_installed.sh).
 #
 #   deb.sh DIST
 #
-# Installs into this machine's system (as root) and removes the package
-# again before it ends, whatever happens in between.
+# QUVENDA_DEB_SUITES: the releases whose roots it is installed in (trixie
+# bookworm); the root of each is made from tests/roots/SUITE.packages.
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
+# shellcheck source=../roots/roots.sh
+. "$root/tests/roots/roots.sh"
 dist=$(realpath "$1")
 deb=$(artefact "$dist" deb)
 [ -n "$deb" ] || { echo "deb: no .deb in $dist" >&2; exit 1; }
 version=$(release_version)
-title=Quvenda$version
+if [ "$(id -u)" -ne 0 ]; then
+  echo "deb: the roots the package is installed in are mounted as root" >&2
+  exit 77
+fi
 
 work=$(mktemp -d)
-xvfb_pid=
-program_pid=
-installed=
-apt() {  # waits for the package lock rather than failing on it
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -y -q "$@"
-}
 cleanup() {
-  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null; wait "$program_pid" 2>/dev/null; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-  if [ -n "$installed" ]; then apt purge quvenda >/dev/null 2>&1; fi
+  root_leave
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-installs_here deb
 
 echo "--- $(basename "$deb")"
 check "named with the release version $version" test "$(basename "$deb")" = "quvenda_${version}_amd64.deb"
@@ -40,6 +37,8 @@ check "Version: $version" test "$(field Version)" = "$version"
 check "Recommends a CJK font and the Qt Wayland plugin" \
   test "$(field Recommends)" = "fonts-noto-cjk | fonts-wqy-microhei, qt6-wayland"
 check "Depends from dpkg-shlibdeps (Qt Widgets among them)" grep -q 'libqt6widgets6 (>=' <<<"$(field Depends)"
+# The project has no web site: no Homepage for apt to show (the AppStream
+# entry's is a placeholder under a reserved name, which its validator wants).
 check "no Homepage field" test -z "$(field Homepage)"
 check "the maintainer's own address" \
   bash -c '[[ "$1" =~ ^[^@]+\ \<[^@\ ]+@[^@\ ]+\.[a-z]+\>$ && "$1" != *localhost* ]]' _ "$(field Maintainer)"
@@ -48,8 +47,8 @@ check "the maintainer's own address" \
 lintian --display-info --pedantic --display-experimental "$deb" >"$work/lintian" 2>&1
 lintian_status=$?
 sed 's/^/      lintian: /' "$work/lintian" | grep -v 'running with root privileges'
-check "lintian: no error and no warning" \
-  bash -c '[ "$1" -eq 0 ] && ! grep -qE "^[EW]: " "$2"' _ "$lintian_status" "$work/lintian"
+check "lintian $(lintian --print-version) --pedantic: exit 0 and no tag at all" \
+  bash -c '[ "$1" -eq 0 ] && ! grep -qE "^[EWIPX]: " "$2"' _ "$lintian_status" "$work/lintian"
 
 dpkg-deb -x "$deb" "$work/root"
 # Hardened as Debian hardens its own programs: position-independent, full
@@ -65,7 +64,8 @@ if [ -n "$metainfo" ]; then
   appstreamcli validate --pedantic --no-net "$metainfo" >"$work/appstream" 2>&1
   appstream_status=$?
   sed 's/^/      appstreamcli: /' "$work/appstream"
-  check "appstreamcli validate --pedantic accepts it" test "$appstream_status" -eq 0
+  check "appstreamcli validate --pedantic: exit 0, no error and no warning" \
+    bash -c '[ "$1" -eq 0 ] && ! grep -qE "^[EW]: " "$2"' _ "$appstream_status" "$work/appstream"
   check "AppStream: release $version, MIT, the desktop file as launchable" bash -c '
     grep -q "<release version=\"$2\"" "$1" && grep -q "<project_license>MIT<" "$1" &&
     grep -q "<launchable type=\"desktop-id\">quvenda.desktop<" "$1"' _ "$metainfo" "$version"
@@ -73,6 +73,10 @@ if [ -n "$metainfo" ]; then
     [ "$(grep -c "<name" "$1")" -ge 2 ] && grep -q "<name xml:lang=\"zh_CN\">" "$1" &&
     [ "$(grep -c "<summary" "$1")" -ge 2 ] && grep -q "<summary xml:lang=\"zh_CN\">" "$1" &&
     grep -q "<screenshot type=\"default\">" "$1"' _ "$metainfo"
+  check "AppStream: the developer block and an https home page (no deprecated developer_name)" bash -c '
+    grep -qE "<developer id=\"[a-z0-9_.]+\">" "$1" &&
+    grep -q "<name>The Quvenda developers</name>" "$1" &&
+    grep -qE "<url type=\"homepage\">https://[^<]+</url>" "$1" && ! grep -q "<developer_name" "$1"' _ "$metainfo"
 fi
 check "the desktop file the AppStream entry launches is in the package" \
   test -f "$work/root/usr/share/applications/quvenda.desktop"
@@ -83,62 +87,37 @@ check "a machine-readable copyright file naming MIT (Expat)" bash -c '
 check "a Debian changelog for version $version" \
   bash -c 'zcat "$1" | head -n1 | grep -q "^quvenda ($2) "' _ "$work/root/usr/share/doc/quvenda/changelog.gz" "$version"
 
-# What of the package's paths exists before it is installed: purging it must
-# bring the system back to exactly this.
-paths() { dpkg-deb -c "$deb" | awk '{ print substr($6, 2) }' | sed 's:/$::' | grep -v '^$'; }
-existing() { paths | while read -r p; do [ -e "$p" ] && echo "$p"; done; }
-existing >"$work/before"
-
-echo "--- apt-get install ./$(basename "$deb")"
-installed=yes
-apt install "$deb" >"$work/install" 2>&1
-install_status=$?
-tail -n 3 "$work/install" | sed 's/^/      apt: /'
-check "apt-get install succeeds" test "$install_status" -eq 0
-check "dpkg has quvenda $version installed" \
-  test "$(dpkg-query -W -f='${Status} ${Version}' quvenda 2>/dev/null)" = "install ok installed $version"
-check "dpkg --verify: every file matches the package's checksums" \
-  test -z "$(dpkg --verify quvenda 2>&1)"
-check "every file of the package is in place" bash -c '
-  dpkg-deb -c "$1" | awk "\$1 !~ /^d/ { print substr(\$6, 2) }" | while read -r f; do
-    [ -f "$f" ] || { echo "      missing $f"; exit 1; }; done' _ "$deb"
-
-echo "--- the installed program"
-# shellcheck source=../x11.sh
-. "$root/tests/x11.sh"
-start_display "$work" deb || exit 1
-/usr/bin/quvenda >"$work/program.out" 2>&1 &
-program_pid=$!
-window=$(timeout 60 xdotool search --sync --name "^${title//./\\.}\$" 2>/dev/null | head -n1)
-check "/usr/bin/quvenda shows a window titled $title" test -n "$window"
-if [ -n "$window" ]; then
-  import -window root "$work/screen.png" 2>/dev/null
-  xdotool windowfocus --sync "$window"
-  sleep 0.3
-  xdotool key Escape
-fi
-status=timeout
-for _ in $(seq 300); do
-  if ! kill -0 "$program_pid" 2>/dev/null; then
-    wait "$program_pid"
-    status=$?
-    program_pid=
-    break
+# Installed, started and purged in a root of each release: from the
+# release's archive come the dependencies the root lacks. Each root is an
+# overlay, thrown away when left.
+for suite in ${QUVENDA_DEB_SUITES:-trixie bookworm}; do
+  echo "--- in a Debian root of $suite (tests/roots/$suite.packages)"
+  if ! root_enter "$suite" "$root/tests/roots/$suite.packages"; then
+    root_leave
+    check "a $suite root to install into" false
+    continue
   fi
-  sleep 0.1
+  # The package from inside the root, wherever DIST is.
+  cp "$deb" "$root_dir/root/"
+  # That release's lintian, where the root has one: it validates the
+  # AppStream entry with that release's appstreamcli too.
+  if [ -x "$root_dir/usr/bin/lintian" ]; then
+    root_run lintian --pedantic --display-info --display-experimental "/root/$(basename "$deb")" \
+      >"$work/lintian-$suite" 2>&1
+    lintian_status=$?
+    grep -v 'running with root privileges' "$work/lintian-$suite" | sed "s/^/      lintian ($suite): /"
+    check "$suite's lintian $(root_run lintian --print-version) --pedantic: exit 0 and no tag at all" \
+      bash -c '[ "$1" -eq 0 ] && ! grep -qE "^[EWIPX]: " "$2"' _ "$lintian_status" "$work/lintian-$suite"
+  fi
+  root_run "$here/deb_installed.sh" "/root/$(basename "$deb")" >"$work/$suite" 2>&1
+  status=$?
+  root_leave
+  # Its checks count as this script's; its closing line is replaced by ours.
+  grep -vE '^[0-9]+ passed, [0-9]+ failed$' "$work/$suite"
+  passed=$((passed + $(grep -c '^ok ' "$work/$suite")))
+  failed=$((failed + $(grep -c '^FAIL ' "$work/$suite")))
+  check "the checks in the $suite root ran to the end and passed (exit $status)" \
+    bash -c '[ "$1" -eq 0 ] && grep -qE "^[0-9]+ passed, 0 failed$" "$2"' _ "$status" "$work/$suite"
 done
-check "it exits 0 on Esc (got $status)" test "$status" = 0
-[ "$status" = 0 ] || sed 's/^/      program: /' "$work/program.out"
-
-echo "--- apt-get purge quvenda"
-apt purge quvenda >"$work/purge" 2>&1
-purge_status=$?
-installed=
-check "apt-get purge succeeds" test "$purge_status" -eq 0
-check "dpkg knows quvenda no more" bash -c '! dpkg-query -W -f="\${Status}" quvenda 2>/dev/null | grep -q installed'
-existing >"$work/after"
-check "every path of the package is as before the install ($(wc -l <"$work/before") were there already, all shared folders)" \
-  diff "$work/before" "$work/after"
-check "no file of dpkg's own about it is left" bash -c '! ls /var/lib/dpkg/info/quvenda.* 2>/dev/null'
 
 finish

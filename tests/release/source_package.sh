@@ -22,7 +22,22 @@ changes=$dir/quvenda_${version}_amd64.changes
 for f in "$dsc" "$changes"; do
   check "$(basename "$f") is there" test -f "$f"
 done
-lintian --pedantic --display-info --display-experimental "$dsc" "$changes" \
+# The package states the policy it follows, Debian 13's; a lintian older
+# than that policy (Debian 12's knows it up to 4.6.2) says only that it is
+# newer than it knows, and that alone is let pass here. Debian 13's lintian
+# checks the same package with nothing let pass (trixie_package.sh).
+standards=$(sed -n 's/^Standards-Version: //p' "$dsc" 2>/dev/null)
+known=$(/usr/bin/python3 -c '
+import json, sys
+releases = json.load(open(sys.argv[1]))["releases"]
+print(max((r["version"] for r in releases), key=lambda v: [int(x) for x in v.split(".")]))' \
+  /usr/share/lintian/data/debian-policy/releases.json 2>/dev/null)
+suppress=()
+if [ -n "$standards" ] && [ -n "$known" ] && dpkg --compare-versions "$standards" gt "$known"; then
+  echo "      Standards-Version $standards is newer than this lintian's policy ($known): newer-standards-version let pass"
+  suppress=(--suppress-tags newer-standards-version)
+fi
+lintian --pedantic --display-info --display-experimental ${suppress[@]+"${suppress[@]}"} "$dsc" "$changes" \
   "$dist/quvenda_${version}_amd64.deb" >"$work/lintian" 2>&1
 lintian_status=$?
 grep -v 'running with root privileges' "$work/lintian" | sed 's/^/      lintian: /'
