@@ -108,17 +108,32 @@ def find_frame():
     sys.exit(1)
 
 
+# Roles, states and relations are compared as the numbers the protocol carries;
+# the names libatspi gives them for people change between its versions
+# (at-spi2-core 2.56 calls a push button "button"). The names printed here are
+# the enumerations' own.
+R, S, L = Atspi.Role, Atspi.StateType, Atspi.RelationType
+
+
+def nicks(values):
+    return ",".join(sorted(v.value_nick for v in values))
+
+
 def states(obj):
-    return {pyatspi.stateToString(s) for s in obj.getState().getStates()}
+    return {S(int(s)) for s in obj.getState().getStates()}
 
 
 def relations(obj):
     found = set()
     for relation in obj.getRelationSet():
-        kind = Atspi.RelationType(relation.getRelationType()).value_nick
+        kind = L(int(relation.getRelationType()))
         for i in range(relation.getNTargets()):
             found.add((kind, relation.getTarget(i).name))
     return found
+
+
+def relation_nicks(rels):
+    return ",".join(sorted("%s %s" % (kind.value_nick, name) for kind, name in rels))
 
 
 def key(*keys):
@@ -147,49 +162,53 @@ print("frame found", flush=True)
 # (role, name, states it must have, states it must not have, relations)
 # Qt's bridges (6.4, 5.15) report no single-line or selectable-text state of
 # their own; what they report of a one-line field is checked here.
-TEXT_STATES = {"editable", "focusable", "enabled", "sensitive", "showing", "visible"}
-LABEL_STATES = {"enabled", "showing", "visible"}
-NOT_FOCUSABLE = {"focusable", "focused", "editable"}
+TEXT_STATES = {S.EDITABLE, S.FOCUSABLE, S.ENABLED, S.SENSITIVE, S.SHOWING, S.VISIBLE}
+LABEL_STATES = {S.ENABLED, S.SHOWING, S.VISIBLE}
+NOT_FOCUSABLE = {S.FOCUSABLE, S.FOCUSED, S.EDITABLE}
+FIELD_NEVER = {S.MULTI_LINE, S.READ_ONLY}  # one line, and open to typing
+BUTTON_STATES = {S.FOCUSABLE, S.ENABLED}
 CONTROLS = [
-    ("text", "充值金额", TEXT_STATES, {"multi-line", "read-only"}, {("labelled-by", "充值金额")}),
-    ("text", "赠送金额", TEXT_STATES, {"multi-line", "read-only"}, {("labelled-by", "赠送金额")}),
-    ("text", "费率", TEXT_STATES, {"multi-line", "read-only"}, {("labelled-by", "费率")}),
-    ("push button", "计算", {"focusable", "enabled"}, {"editable"}, set()),
-    ("label", "充值金额", LABEL_STATES, NOT_FOCUSABLE, {("label-for", "充值金额")}),
-    ("label", "赠送金额", LABEL_STATES, NOT_FOCUSABLE, {("label-for", "赠送金额")}),
-    ("label", "费率", LABEL_STATES, NOT_FOCUSABLE, {("label-for", "费率")}),
-    ("label", "核算结果", LABEL_STATES, NOT_FOCUSABLE, {("label-for", "核算结果")}),
-    ("text", "核算结果", TEXT_STATES, {"multi-line", "read-only"}, {("labelled-by", "核算结果")}),
-    ("push button", "清除数据", {"focusable", "enabled"}, {"editable"}, set()),
-    ("label", "Quvenda 1.01 · 充值赠送有效费率核算", LABEL_STATES, NOT_FOCUSABLE, set()),
+    (R.TEXT, "充值金额", TEXT_STATES, FIELD_NEVER, {(L.LABELLED_BY, "充值金额")}),
+    (R.TEXT, "赠送金额", TEXT_STATES, FIELD_NEVER, {(L.LABELLED_BY, "赠送金额")}),
+    (R.TEXT, "费率", TEXT_STATES, FIELD_NEVER, {(L.LABELLED_BY, "费率")}),
+    (R.PUSH_BUTTON, "计算", BUTTON_STATES, {S.EDITABLE}, set()),
+    (R.LABEL, "充值金额", LABEL_STATES, NOT_FOCUSABLE, {(L.LABEL_FOR, "充值金额")}),
+    (R.LABEL, "赠送金额", LABEL_STATES, NOT_FOCUSABLE, {(L.LABEL_FOR, "赠送金额")}),
+    (R.LABEL, "费率", LABEL_STATES, NOT_FOCUSABLE, {(L.LABEL_FOR, "费率")}),
+    (R.LABEL, "核算结果", LABEL_STATES, NOT_FOCUSABLE, {(L.LABEL_FOR, "核算结果")}),
+    (R.TEXT, "核算结果", TEXT_STATES, FIELD_NEVER, {(L.LABELLED_BY, "核算结果")}),
+    (R.PUSH_BUTTON, "清除数据", BUTTON_STATES, {S.EDITABLE}, set()),
+    (R.LABEL, "Quvenda 1.01 · 充值赠送有效费率核算", LABEL_STATES, NOT_FOCUSABLE, set()),
 ]
 
 with Deadline("the window's role and children"):
-    if frame.getRoleName() != "frame":
-        fail("the window's role is %r, not frame" % frame.getRoleName())
+    frame_role = R(int(frame.getRole()))
     children = [frame.getChildAtIndex(i) for i in range(frame.childCount)]
+if frame_role != R.FRAME:
+    fail("the window's role is %s, not frame" % frame_role.value_nick)
 if len(children) != len(CONTROLS):
     fail("the window has %d accessible children, not %d" % (len(children), len(CONTROLS)))
 
 print("%-12s %-34s %-44s %s" % ("role", "name", "states", "relations"))
 with Deadline("the window's states"):
-    print("%-12s %-34s %-44s %s" % (frame.getRoleName(), frame.name,
-                                     ",".join(sorted(states(frame))),
-                                     ",".join("%s %s" % r for r in sorted(relations(frame)))))
+    print("%-12s %-34s %-44s %s" % (frame_role.value_nick, frame.name, nicks(states(frame)),
+                                     relation_nicks(relations(frame))))
 for child, (role, name, must, must_not, rels) in zip(children, CONTROLS):
     with Deadline("the role, name, states and relations of %s" % name):
-        got_role, got_name, got_states, got_rels = (child.getRoleName(), child.name, states(child),
-                                                    relations(child))
-    print("%-12s %-34s %-44s %s" % (got_role, got_name, ",".join(sorted(got_states)),
-                                     ",".join("%s %s" % r for r in sorted(got_rels))))
+        got_role, got_name, got_states, got_rels = (R(int(child.getRole())), child.name,
+                                                    states(child), relations(child))
+    print("%-12s %-34s %-44s %s" % (got_role.value_nick, got_name, nicks(got_states),
+                                     relation_nicks(got_rels)))
+    what = "%s %r" % (role.value_nick, name)
     if (got_role, got_name) != (role, name):
-        fail("a control is %s %r, expected %s %r" % (got_role, got_name, role, name))
+        fail("a control is %s %r, expected %s" % (got_role.value_nick, got_name, what))
     if not must <= got_states:
-        fail("%s %r lacks the states %s" % (role, name, sorted(must - got_states)))
+        fail("%s lacks the states %s" % (what, nicks(must - got_states)))
     if must_not & got_states:
-        fail("%s %r has the states %s" % (role, name, sorted(must_not & got_states)))
+        fail("%s has the states %s" % (what, nicks(must_not & got_states)))
     if got_rels != rels:
-        fail("%s %r has the relations %s, expected %s" % (role, name, sorted(got_rels), sorted(rels)))
+        fail("%s has the relations %s, expected %s" % (what, relation_nicks(got_rels),
+                                                       relation_nicks(rels)))
 
 field1, field2, field3, button_calc, label2, _, _, _, field4, button_clear, label1 = children
 
@@ -229,6 +248,8 @@ def on_event(event):
 listener = Atspi.EventListener.new(on_event)
 listener.register("object:text-changed:insert")
 listener.register("object:property-change:accessible-description")
+# A client that takes announcements: the program sends the result as one.
+listener.register("object:announcement")
 
 
 def pump(seconds):
@@ -380,7 +401,7 @@ subprocess.run(["xdotool", "search", "--sync", "--name", "^Quvenda1\\.01$", "win
                check=True, stdout=subprocess.DEVNULL)
 with Deadline("setting the text of 编辑框1"):
     field1.queryEditableText().setTextContents("")
-wait_for("编辑框1 has the focus", lambda: "focused" in states(field1))
+wait_for("编辑框1 has the focus", lambda: S.FOCUSED in states(field1))
 type_text("2468")
 wait_for("编辑框1 holds the typed 2468", lambda: field1.queryText().getText(0, -1) == "2468")
 wait_for("the caret stands after the typed text", lambda: field1.queryText().caretOffset == 4)
@@ -406,34 +427,42 @@ type_text("0.6")
 key("Return", "Return")  # to 计算按钮, then calculate
 wait_for("编辑框4 shows the result", lambda: field4.queryText().getText(0, -1) not in ("", "12a3 结果", "核算 0.5  x"))
 result = field4.queryText().getText(0, -1)
-wait_for("计算按钮 has the focus after calculating", lambda: "focused" in states(button_calc))
+wait_for("计算按钮 has the focus after calculating", lambda: S.FOCUSED in states(button_calc))
+
+
+def spoken(event):
+    # An announcement, or (for a reader without them) a description change.
+    return event[0].startswith("object:announcement") or \
+        event[0].startswith("object:property-change:accessible-description")
 
 
 def announced():
     pump(0.2)
-    return any(e[0].startswith("object:property-change:accessible-description")
-               and e[1] == "计算" and result in str(e[2]) for e in events)
+    return any(e[0].startswith("object:announcement") and e[1] == "核算结果"
+               and str(e[2]) == "核算结果 " + result for e in events)
 
 
-wait_for("the result %r is announced as a description change of the focused 计算" % result, announced)
+wait_for("the result %r is announced, caption first, by the result field" % result, announced)
+pump(1.0)
+seen = [e for e in events if spoken(e)]
+print("announcement events: %s" % seen, flush=True)
+if len(seen) != 1:
+    fail("one calculation announced %d times, not once: %s" % (len(seen), seen))
 with Deadline("the description of 计算按钮"):
     after = button_calc.description
 if after != "":
-    fail("计算按钮 keeps the description %r after the announcement" % after)
-seen = [e for e in events if e[0].startswith("object:property-change:accessible-description")]
-print("announcement events: %s" % seen, flush=True)
+    fail("计算按钮 has the description %r after the announcement" % after)
 
 # Clearing is not announced.
 events.clear()
 key("Tab", "Tab")  # 计算按钮 → 编辑框4 → 清除按钮
-wait_for("清除按钮 has the focus", lambda: "focused" in states(button_clear))
+wait_for("清除按钮 has the focus", lambda: S.FOCUSED in states(button_clear))
 key("space")
 wait_for("清除数据 empties 编辑框4", lambda: field4.queryText().getText(0, -1) == "")
 pump(1.0)
-spoken = [e for e in events if e[0].startswith("object:property-change:accessible-description")
-          and e[2]]
-if spoken:
-    fail("clearing announced %s" % spoken)
+said = [e for e in events if spoken(e) and e[2]]
+if said:
+    fail("clearing announced %s" % said)
 
 if failures:
     print("%d failure(s)" % len(failures))

@@ -10,7 +10,7 @@
 # stays as it was made and two runs can use it at once.
 #
 #   root_path SUITE LISTFILE     the kept root (made when missing), on stdout
-#   root_tarball SUITE           a minimal root as a tarball, for piuparts
+#   root_minimal SUITE           a minimal root (a folder), for piuparts
 #   root_enter SUITE LISTFILE    an overlay of it, with /proc, /sys, /dev, /tmp
 #                                and this project (at its own path) inside;
 #                                sets root_dir; root_leave undoes it
@@ -71,7 +71,7 @@ root_path() {
       # Roots of the same suite from an older package list are not wanted again.
       local old
       for old in "$roots_cache/$suite"-*; do
-        [ "$old" = "$dir.new" ] || [ ! -d "$old" ] || [[ $old == *.tar ]] || rm -rf "$old"
+        [ "$old" = "$dir.new" ] || [ ! -d "$old" ] || [[ $old == *-minbase-* ]] || rm -rf "$old"
       done
       mv "$dir.new" "$dir"
     fi
@@ -79,22 +79,23 @@ root_path() {
   echo "$dir"
 }
 
-root_tarball() {
-  local suite=$1 key file
+root_minimal() {
+  local suite=$1 key dir
   key=$({ echo "format 1 minbase"; root_sources "$suite"; } | sha256sum | cut -c1-16)
-  file=$roots_cache/$suite-minbase-$key.tar
+  dir=$roots_cache/$suite-minbase-$key
   mkdir -p "$roots_cache"
   (
     flock 9
-    if [ ! -s "$file" ]; then
+    if [ ! -f "$dir/.complete" ]; then
+      rm -rf "$dir.new"
       local sources=()
       mapfile -t sources < <(root_sources "$suite")
-      echo "roots: making a minimal $suite root in $file" >&2
-      mmdebstrap --quiet --variant=minbase "$suite" "$file.new" "${sources[@]}" >&2 &&
-        mv "$file.new" "$file" || { rm -f "$file.new"; exit 1; }
+      echo "roots: making a minimal $suite root in $dir" >&2
+      mmdebstrap --quiet --variant=minbase "$suite" "$dir.new" "${sources[@]}" >&2 &&
+        touch "$dir.new/.complete" && mv "$dir.new" "$dir" || { rm -rf "$dir.new"; exit 1; }
     fi
   ) 9>"$roots_cache/.lock" || return 1
-  echo "$file"
+  echo "$dir"
 }
 
 root_dir=
