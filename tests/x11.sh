@@ -33,11 +33,12 @@ stop_display() {
   return 0
 }
 
-# window_geometry WINDOW: "LEFT TOP WIDTH HEIGHT" of an X window on its screen.
+# window_geometry WINDOW: "LEFT TOP WIDTH HEIGHT" of an X window on its screen
+# (xdotool's form for scripts, NAME=VALUE lines, rather than xwininfo's prose).
 window_geometry() {
-  xwininfo -id "$1" |
-    awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-         /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+  xdotool getwindowgeometry --shell "$1" |
+    awk -F= '$1 == "X" {x=$2} $1 == "Y" {y=$2} $1 == "WIDTH" {w=$2} $1 == "HEIGHT" {h=$2}
+             END {print x, y, w, h}'
 }
 
 # full_pass_keys TOPUP BONUS RATE: the operator's full pass through XTEST to

@@ -39,9 +39,24 @@ export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 start_a11y_session "$work" atspi "$program" || exit 1
 
-# The window's icon, as task bars and Alt+Tab read it.
-icon=$(xprop -id "$window" _NET_WM_ICON)
-[[ $icon == *"Icon (48 x 48)"* ]] || fail "the window has no 48 x 48 icon (${icon:0:80})"
+# The window's icon, as task bars and Alt+Tab read it: the property's numbers
+# (width, height and that many pixels, for each size), not xprop's picture of it.
+sizes=$(xprop -id "$window" -notype -f _NET_WM_ICON 32c '=$0+' _NET_WM_ICON |
+  /usr/bin/python3 -c '
+import sys
+text = sys.stdin.read()
+name, sep, numbers = text.partition("=")
+values = [int(v) for v in numbers.split(",")] if sep else []
+at, sizes = 0, []
+while at + 2 <= len(values):
+    w, h = values[at], values[at + 1]
+    if w * h == 0 or at + 2 + w * h > len(values):
+        sys.exit("a %d x %d icon in %d numbers" % (w, h, len(values)))
+    sizes.append("%dx%d" % (w, h))
+    at += 2 + w * h
+print(" ".join(sizes))') || sizes=
+[[ " $sizes " == *" 48x48 "* ]] || fail "the window has no 48 x 48 icon (sizes: ${sizes:-none})"
+echo "atspi: icon sizes $sizes"
 
 /usr/bin/python3 "$here/atspi_client.py" "$pid" || fail "the accessibility checks failed"
 

@@ -8,13 +8,17 @@
 set -euo pipefail
 
 if [ "${1:-}" != --inside ]; then
-  for tool in xvfb-run xdotool xclip import convert; do
+  for tool in xvfb-run xdotool xclip import convert python3; do
     command -v "$tool" >/dev/null || { echo "caret_blink: $tool is missing" >&2; exit 77; }
   done
   exec xvfb-run -a -s "-screen 0 1366x768x24 -nolisten tcp" "$0" --inside "$@"
 fi
 shift
 program=$1
+pixels=$(dirname "$0")/pixels.py
+# The interpreter itself, found once: a version manager's python3 can take
+# seconds to start, and the pictures are read many times.
+python=$(python3 -c 'import sys; print(sys.executable)')
 work=$(mktemp -d)
 pid=
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
@@ -34,8 +38,8 @@ blinks() {
     sleep 0.23
   done
   local pictures
-  pictures=$(for i in $(seq 12); do convert "$work/shot-$i.png" -format '%#\n' info:; done |
-    sort -u)
+  "$python" "$pixels" digest "$work"/shot-{1..12}.png >"$work/digests"
+  pictures=$(sort -u "$work/digests")
   local count
   count=$(printf '%s\n' "$pictures" | wc -l)
   if [ "$count" -ne 2 ]; then
@@ -44,15 +48,10 @@ blinks() {
   fi
   # The two pictures differ only in the caret's column.
   local first second
-  first=$(for i in $(seq 12); do
-    [ "$(convert "$work/shot-$i.png" -format '%#' info:)" = "$(printf '%s\n' "$pictures" | head -1)" ] &&
-      { echo "$i"; break; }; done)
-  second=$(for i in $(seq 12); do
-    [ "$(convert "$work/shot-$i.png" -format '%#' info:)" = "$(printf '%s\n' "$pictures" | tail -1)" ] &&
-      { echo "$i"; break; }; done)
+  first=$(grep -nxF "$(printf '%s\n' "$pictures" | head -1)" "$work/digests" | head -1)
+  second=$(grep -nxF "$(printf '%s\n' "$pictures" | tail -1)" "$work/digests" | head -1)
   local box
-  box=$(convert "$work/shot-$first.png" "$work/shot-$second.png" -compose difference -composite \
-    -threshold 0 -format '%@' info:)
+  box=$("$python" "$pixels" diffbox "$work/shot-${first%%:*}.png" "$work/shot-${second%%:*}.png")
   local w=${box%%x*} rest=${box#*x}
   local h=${rest%%+*}
   if [ "$w" -gt 2 ] || [ "$h" -lt 8 ] || [ "$h" -gt 20 ]; then
@@ -72,8 +71,7 @@ settle() {
       import -window root -crop 40x20+589+289 +repage "$work/settle-$i.png"
       sleep 0.23
     done
-    for i in $(seq 6); do convert "$work/settle-$i.png" -format '%#\n' info:; done |
-      sort -u >"$work/settled"
+    "$python" "$pixels" digest "$work"/settle-{1..6}.png | sort -u >"$work/settled"
     [ "$(wc -l <"$work/settled")" -le 2 ] && return 0
   done
   return 0  # the blinks then say what the field does
@@ -101,7 +99,7 @@ cp "$work/settled" "$work/before-paste"
 xdotool key ctrl+v
 for _ in $(seq 240); do
   import -window root -crop 40x20+589+289 +repage "$work/now.png"
-  grep -qxF "$(convert "$work/now.png" -format '%#' info:)" "$work/before-paste" || break
+  grep -qxF "$("$python" "$pixels" digest "$work/now.png")" "$work/before-paste" || break
   sleep 0.25
 done
 settle

@@ -11,7 +11,7 @@
 set -euo pipefail
 
 if [ "${1:-}" != --inside ]; then
-  for tool in xvfb-run xdotool xwininfo import convert python3; do
+  for tool in xvfb-run xdotool import convert python3; do
     command -v "$tool" >/dev/null || { echo "hidpi_layout: $tool is missing" >&2; exit 77; }
   done
   program=$1
@@ -49,8 +49,8 @@ sleep 0.5
 read -r x y w h < <(window_geometry "$window")
 echo "$x $y $w $h" >"$out.geometry"
 import -window root "$out.root.png"
-convert "$out.root.png" -crop "${w}x${h}+${x}+${y}" +repage "$out.png"
-convert "$out.png" -depth 8 "rgb:$out.rgb"
+python3 "$(dirname "$0")/pixels.py" crop "$out.root.png" "${w}x${h}+${x}+${y}" "$out.png"
+python3 "$(dirname "$0")/pixels.py" rgb "$out.png" "$out.rgb"
 xdotool key Escape
 status=0
 timeout 10 tail --pid="$pid" -f /dev/null || fail "Esc did not end the program"

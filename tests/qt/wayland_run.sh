@@ -17,12 +17,19 @@
 #
 #   wayland_run.sh PATH/TO/quvenda PATH/TO/quvenda.desktop [SCREENSHOT.png]
 set -euo pipefail
+pixels=$(cd "$(dirname "$0")" && pwd)/pixels.py
+# WAYLAND_DEBUG names an object by its interface and id: libwayland 1.21
+# writes xdg_surface@14, 1.23 xdg_surface#14.
+object='[@#][0-9]*'
 
 if [ "${1:-}" != --nested ]; then
   for tool in weston weston-screenshooter xvfb-run xdotool convert python3; do
     command -v "$tool" >/dev/null || { echo "wayland_run: $tool is missing" >&2; exit 77; }
   done
 fi
+# The interpreter itself, found once: a version manager's python3 can take
+# seconds to start, and the pictures are read many times.
+python=$(python3 -c 'import sys; print(sys.executable)')
 
 fail() {
   echo "wayland_run: $*" >&2
@@ -55,8 +62,8 @@ start_program() {  # start_program [ENV...]: the program, on Wayland; sets pid
   pid=$!
   # Up when it has drawn its first frame and acknowledged the configure.
   for _ in $(seq 200); do
-    grep -q 'xdg_surface@[0-9]*\.ack_configure' "$work/client.log" &&
-      grep -q 'wl_surface@[0-9]*\.commit' "$work/client.log" && { sleep 0.5; return 0; }
+    grep -q "xdg_surface$object\\.ack_configure" "$work/client.log" &&
+      grep -q "wl_surface$object\\.commit" "$work/client.log" && { sleep 0.5; return 0; }
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -73,7 +80,7 @@ screenshot() {  # screenshot OUT.png: the compositor's whole output, once it is 
     (cd "$work" && weston-screenshooter) || fail "weston-screenshooter failed"
     mv "$work"/wayland-screenshot-*.png "$1"
     local now
-    now=$(convert "$1" -format '%#' info:)
+    now=$("$python" "$pixels" digest "$1")
     [ "$now" = "$previous" ] && return 0
     previous=$now
     sleep 0.3
@@ -82,7 +89,7 @@ screenshot() {  # screenshot OUT.png: the compositor's whole output, once it is 
 }
 
 last_request() {  # last_request NAME: the arguments of the last such request
-  sed -n "s/.* -> xdg_[a-z]*@[0-9]*\.$1(\(.*\))\$/\1/p" "$work/client.log" | tail -n 1
+  sed -n "s/.* -> xdg_[a-z]*$object\.$1(\(.*\))\$/\1/p" "$work/client.log" | tail -n 1
 }
 
 if [ "${1:-}" = --nested ]; then
@@ -95,7 +102,7 @@ if [ "${1:-}" = --nested ]; then
   start_program QT_QPA_PLATFORM=wayland  # not the Xvfb, which is weston's
   xdotool mousemove 1000 600  # over weston's window: its seat gets the keys
   sleep 0.3
-  grep -q 'wl_keyboard@[0-9]*\.enter' "$work/client.log" || fail "the window never got the keyboard"
+  grep -q "wl_keyboard$object\\.enter" "$work/client.log" || fail "the window never got the keyboard"
   xdotool type --delay 50 '1a00'
   xdotool key Return
   xdotool type --delay 50 20
@@ -106,9 +113,9 @@ if [ "${1:-}" = --nested ]; then
   screenshot "$work/typed.png"
   # The result field's red digits, somewhere on the output: only a
   # calculation writes red text.
-  red=$(convert "$work/typed.png" -fx 'r > 0.8 && g < 0.3 && b < 0.3 ? 1 : 0' -format '%[fx:int(mean*w*h+0.5)]' info:)
+  red=$("$python" "$pixels" count "$work/typed.png" 'r > 0.8 and g < 0.3 and b < 0.3')
   [ "$red" -gt 10 ] || fail "no result shown after typing 100, 20, 1 and Enter on 计算按钮 ($red red pixels)"
-  grep -q 'wl_keyboard@[0-9]*\.key(' "$work/client.log" || fail "no wl_keyboard key events reached the program"
+  grep -q "wl_keyboard$object\\.key(" "$work/client.log" || fail "no wl_keyboard key events reached the program"
   xdotool key Escape
   status=0
   timeout 10 tail --pid="$pid" -f /dev/null || fail "Esc did not end the program"
@@ -145,13 +152,12 @@ echo "wayland_run: title $title, app id $app_id, window geometry $geometry, min 
 [ -n "$min_size" ] && [ "$min_size" = "$max_size" ] || fail "resizable: min $min_size, max $max_size"
 screenshot "$work/headless.png"
 [ -z "$shot" ] || cp "$work/headless.png" "$shot"
-convert "$work/headless.png" -depth 8 "rgb:$work/headless.rgb"
-size=$(convert "$work/headless.png" -format '%w %h' info:)
-python3 - "$work/headless.rgb" $size <<'PY' || fail "the window on the compositor's output is not as it should be"
-import sys
-data = open(sys.argv[1], "rb").read()
-w, h = int(sys.argv[2]), int(sys.argv[3])
-px = lambda x, y: tuple(data[(y * w + x) * 3:(y * w + x) * 3 + 3])
+python3 - "$pixels" "$work/headless.png" <<'PY' || fail "the window on the compositor's output is not as it should be"
+import os, sys
+sys.path.insert(0, os.path.dirname(sys.argv[1]))
+from pixels import Image
+shot = Image(sys.argv[2])
+w, h, px = shot.w, shot.h, shot.px
 cyan = [(x, y) for y in range(h) for x in range(w) if px(x, y) == (0, 128, 128)]
 if not cyan:
     sys.exit("no dark cyan (0, 128, 128) on the output")

@@ -12,7 +12,7 @@
 set -euo pipefail
 
 if [ "${1:-}" != --inside ]; then
-  for tool in xvfb-run xdotool xset import convert compare; do
+  for tool in xvfb-run xdotool xset import convert python3; do
     command -v "$tool" >/dev/null || { echo "x11_full_pass: $tool is missing" >&2; exit 77; }
   done
   exec xvfb-run -a -s "-screen 0 1366x768x24 -nolisten tcp" "$0" --inside "$@"
@@ -45,16 +45,19 @@ sleep 0.3
 full_pass_keys '1a0 +0' 20 1
 sleep 0.5
 
+pixels=$(dirname "$0")/pixels.py
+# The interpreter itself, found once: a version manager's python3 can take
+# seconds to start, and the pictures are read many times.
+python=$(python3 -c 'import sys; print(sys.executable)')
 import -window root "$work/root.png"
-convert "$work/root.png" -crop 380x250+493+259 +repage "$work/window.png"
+"$python" "$pixels" crop "$work/root.png" 380x250+493+259 "$work/window.png"
 [ -z "$shot" ] || cp "$work/window.png" "$shot"
 
 pixel() {  # pixel X Y: the colour at a client position, as r,g,b
-  convert "$work/window.png" -format '%[fx:int(255*p{'"$1,$2"'}.r)],%[fx:int(255*p{'"$1,$2"'}.g)],%[fx:int(255*p{'"$1,$2"'}.b)]' info:
+  "$python" "$pixels" pixel "$work/window.png" "$1" "$2"
 }
 near() {  # near LEFT TOP WIDTH HEIGHT R G B: pixels of the box close to the colour (0..1 each)
-  convert "$work/window.png" -crop "${3}x${4}+${1}+${2}" +repage -colorspace sRGB \
-    -fx "abs(r-$5)+abs(g-$6)+abs(b-$7) < 0.25 ? 1 : 0" -format '%[fx:int(mean*w*h+0.5)]' info:
+  "$python" "$pixels" near "$work/window.png" "$@"
 }
 [ "$(pixel 3 3)" = "0,128,128" ] || fail "client background is $(pixel 3 3), not 0,128,128"
 [ "$(pixel 150 60)" = "0,128,128" ] || fail "background between the controls is $(pixel 150 60)"
@@ -76,14 +79,14 @@ n=$(near 98 32 36 16 1 1 1)
 
 grab() {  # the window as it is now, into $work/window.png
   import -window root "$work/root.png"
-  convert "$work/root.png" -crop 380x250+493+259 +repage "$work/window.png"
+  "$python" "$pixels" crop "$work/root.png" 380x250+493+259 "$work/window.png"
 }
 result_shown() { [ "$(near 238 160 56 16 1 0 0)" -gt 10 ]; }
 face() {  # face TOP NAME: keeps a button's face (left 200, 110 × 30) as NAME.png
-  convert "$work/window.png" -crop "106x26+202+$(($1 + 2))" +repage "$work/$2.png"
+  "$python" "$pixels" crop "$work/window.png" "106x26+202+$(($1 + 2))" "$work/$2.png"
 }
 drawn_pressed() {  # drawn_pressed HELD RELEASED: the two faces differ
-  [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" -gt 200 ]
+  [ "$("$python" "$pixels" differ "$work/$1.png" "$work/$2.png")" -gt 200 ]
 }
 field1_shown() { [ "$(near 98 32 36 16 0 0 0)" -gt 5 ]; }
 

@@ -5,7 +5,7 @@
 //
 //   node tests/web/gbk_test.mjs
 import { createRequire } from "module";
-import { execFileSync } from "child_process";
+import { spawnSync } from "child_process";
 import path from "path";
 import { fileURLToPath } from "url";
 
@@ -28,9 +28,17 @@ for (let c = 0x80; c <= 0xffff; c++) {
 }
 
 // iconv converts a line per character; -c drops what it cannot convert,
-// which leaves an empty line.
+// which leaves an empty line. Dropping is what is asked for here, but glibc
+// 2.41's iconv then ends with status 1 where older ones gave 0: a 1 counts as
+// done when iconv says nothing; any other failure is one (and the line count
+// below checks that it converted everything).
 const input = Buffer.from(points.map((c) => String.fromCharCode(c) + "\n").join(""), "utf8");
-const converted = execFileSync("iconv", ["-c", "-f", "UTF-8", "-t", "CP936"], { input, maxBuffer: 1 << 24 });
+const run = spawnSync("iconv", ["-c", "-f", "UTF-8", "-t", "CP936"], { input, maxBuffer: 1 << 24 });
+if (run.error || run.signal || !(run.status === 0 || (run.status === 1 && run.stderr.length === 0))) {
+  console.log(`FAILED: iconv: ${run.error || run.signal || "status " + run.status} ${run.stderr || ""}`);
+  process.exit(1);
+}
+const converted = run.stdout;
 const lines = [];
 let start = 0;
 for (let i = 0; i < converted.length; i++) {
