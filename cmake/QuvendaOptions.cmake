@@ -164,3 +164,26 @@ check_cxx_source_compiles("#include <charconv>
 #error no floating-point conversions in <charconv>
 #endif
 int main() { return 0; }" QUVENDA_HAVE_FLOAT_CHARCONV)
+
+# The Windows programs (MinGW) read numbers through fast_float (header-only)
+# rather than libstdc++'s std::from_chars, which is fast_float too: the same
+# correctly rounded doubles, the path that builds without the conversions
+# take, checked natively against std::from_chars (tests/calc). The library
+# keeps its reader for double in one object with those for float and long
+# double and, from GCC 13 on, _Float16 and bfloat16; that object's unwind
+# data refers to every one of them, so GNU ld's --gc-sections for PE keeps
+# them all. Stripped quvenda.exe in bytes, i686 / x64, with std::from_chars
+# and without: Debian 12's GCC 12 237,070 / 183,808 and 224,782 / 173,568;
+# Debian 13's GCC 14 264,718 / 202,240 and 236,046 / 181,248.
+if(WIN32 AND MINGW)
+  if(EXISTS ${QUVENDA_FAST_FLOAT_DIR}/fast_float.h)
+    set(quvenda_fast_float_links ${CMAKE_BINARY_DIR}/portable-charconv/include)
+    file(MAKE_DIRECTORY ${quvenda_fast_float_links})
+    file(CREATE_LINK ${QUVENDA_FAST_FLOAT_DIR} ${quvenda_fast_float_links}/fast_float SYMBOLIC)
+    target_include_directories(quvenda_options SYSTEM INTERFACE ${quvenda_fast_float_links})
+    target_compile_definitions(quvenda_options INTERFACE QUVENDA_PORTABLE_CHARCONV)
+  else()
+    message(WARNING "fast_float.h not found in QUVENDA_FAST_FLOAT_DIR (${QUVENDA_FAST_FLOAT_DIR}): "
+      "the Windows program reads numbers with std::from_chars, correct but larger")
+  endif()
+endif()

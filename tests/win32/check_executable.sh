@@ -37,11 +37,19 @@ fi
 check "relocations for DYNAMIC_BASE" grep -q 'Base Relocation Directory \[.reloc\]' <<<"$headers"
 
 # Imports: "DLL FUNCTION" per line. A function imported by ordinal has no
-# name and shows as "<none>", which no list allows.
+# name and shows as "<none>", which no list allows. objdump lists them as
+# "VMA<tab> HINT NAME" up to binutils 2.43 and as "VMA ORDINAL HINT NAME"
+# from 2.44 on (ORDINAL "<none>" for an import by name).
 imports=$(awk '/DLL Name:/ {dll = toupper($3); next} /^[A-Z]/ {dll = ""}
-               dll != "" && /^\t[0-9a-f]+\t +[0-9]+ / {print dll, $3}' <<<"$headers" | sort -u)
+               dll == "" {next}
+               /^\t[0-9a-f]+\t +[0-9]+ / {print dll, $3; next}
+               /^\t[0-9a-f]+ +[^ ]/ {
+                 print dll, ($2 == "<none>" ? $4 : "<none>")}' <<<"$headers" | sort -u)
 dlls=$(awk '/DLL Name:/ {print toupper($3)}' <<<"$headers" | sort -u | tr '\n' ' ')
-echo "      imports: $dlls($(wc -l <<<"$imports") functions)"
+echo "      imports: $dlls($(grep -c . <<<"$imports") functions)"
+# An objdump whose listing the lines above cannot read would leave nothing
+# to compare with the list below.
+check "imported functions read" test "$(grep -c . <<<"$imports")" -gt 20
 check "imports only system DLLs" test -z "$(tr ' ' '\n' <<<"$dlls" |
   grep -vxE 'KERNEL32.DLL|USER32.DLL|GDI32.DLL|MSVCRT.DLL|OLEACC.DLL|OLE32.DLL|OLEAUT32.DLL|')"
 # Each allowed function exists on the oldest supported Windows; a new import

@@ -75,6 +75,23 @@ class CheckLog {
   int failed_ = 0;
 };
 
+// A process that reads another program's rectangles and places the pointer
+// by them works in the screen's own pixels only when it is DPI aware itself.
+// Windows, and wine from 10 on, show an unaware process a screen scaled to
+// 96 DPI (at 150 % a 1366 x 768 screen is 911 x 512 to it), so its pointer
+// positions and the aware program's rectangles would not meet; wine 8 showed
+// it the screen's own pixels.
+inline void BecomeDpiAware() {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  using SetContext = BOOL(WINAPI*)(HANDLE);
+  auto set = reinterpret_cast<SetContext>(
+      reinterpret_cast<void (*)()>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
+  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE: wine 8 refuses version 2.
+  if (set == nullptr || set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-3))) == 0) {
+    SetProcessDPIAware();
+  }
+}
+
 // Keeps the client's own windows (if any) alive while it waits.
 inline void PumpMessages() {
   MSG message;

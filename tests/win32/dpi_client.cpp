@@ -52,19 +52,6 @@ bool Near(const RECT& a, const RECT& b) {
          std::labs(a.right - b.right) <= 1 && std::labs(a.bottom - b.bottom) <= 1;
 }
 
-// This client reads the program's rectangles in physical pixels: without
-// awareness of its own, wine would scale them to 96 DPI for it.
-void BecomeDpiAware() {
-  HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  using SetContext = BOOL(WINAPI*)(HANDLE);
-  auto set = reinterpret_cast<SetContext>(
-      reinterpret_cast<void (*)()>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
-  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE: wine refuses version 2.
-  if (set == nullptr || set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-3))) == 0) {
-    SetProcessDPIAware();
-  }
-}
-
 int ScreenDpi() {
   HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);

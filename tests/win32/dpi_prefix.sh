@@ -1,7 +1,8 @@
 # Sourced by the scripts that run the program at a display scale: a prefix of
 # its own per DPI, so that no other test ever sees the setting.
 
-# dpi_prefix ROOT DPI: exports WINEPREFIX as ROOT/build/wineprefix-dpiDPI, a
+# dpi_prefix ROOT DPI: exports WINEPREFIX as the test prefix's name and
+# "-dpiDPI" (ROOT/build/wineprefix-dpiDPI unless WINEPREFIX names another), a
 # copy of the test prefix (made again when that has been made anew) set to DPI.
 # Wine 8 treats every process as per-monitor aware unless DpiScalingVer is
 # set; with it set, a program's manifest decides, as on Windows. LogPixels
@@ -10,7 +11,7 @@
 dpi_prefix() {
   local root=$1 dpi=$2 prefix
   QUVENDA_WINE_LANE= wine_test_prefix "$root"
-  prefix="$root/build/wineprefix-dpi$dpi"
+  prefix="$WINEPREFIX-dpi$dpi"
   copy_prefix "$prefix"
   if ! grep -qi "\"LogPixels\"=dword:$(printf '%08x' "$dpi")" "$prefix/user.reg" 2>/dev/null; then
     { wine reg add 'HKCU\Control Panel\Desktop' /v DpiScalingVer /t REG_DWORD /d 0x00001000 /f &&

@@ -1220,6 +1220,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const int argc = __argc;
   wchar_t** argv = __wargv;
   if (argc < 5) return 2;
+  // The pointer goes where the program's controls are, in the screen's own
+  // pixels, whatever the display scale.
+  BecomeDpiAware();
   g_program = argv[1];
   if (!g_log.Open(argv[2])) return 2;
   g_exchange = argv[3];

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a client program against quvenda.exe under wine, both inside one
 # virtual desktop of 1366 x 768 (or the size given) on an Xvfb display of its
-# own.
+# own, of the same size.
 #
 #   run_client.sh CLIENT.exe PROGRAM.exe [WIDTHxHEIGHT]
 #
@@ -21,7 +21,11 @@ root=$(cd "$here/../.." && pwd)
 . "$here/wine_display.sh"
 wine_test_prefix "$root"
 
-wine_session run_client || exit 1
+# The X screen has the desktop's size too. Wine 10 gives a virtual desktop
+# only a size from its list of display modes (the usual resolutions, such as
+# 800 x 600, and the X screen's own); for any other size, 301 x 768 or
+# 200 x 150, it makes the desktop as large as the X screen instead.
+wine_session run_client "$size" || exit 1
 
 dos() { printf 'Z:%s' "${1//\//\\}"; }
 name=$(basename "$client" .exe)

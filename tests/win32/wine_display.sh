@@ -5,9 +5,11 @@
 # wine_test_prefix ROOT: the prefix under ROOT/build unless WINEPREFIX names
 # another, made on first use with the fonts that show the Chinese captions.
 # With QUVENDA_WINE_LANE set (ctest sets it to the test's name), the test
-# gets a prefix of its own, a copy of that one: each prefix has a wineserver
-# of its own, so tests run side by side, and none waits for, or ends, the
-# programs of another.
+# gets a prefix of its own, a copy of that one beside it (its name and
+# "-LANE"): each prefix has a wineserver of its own, so tests run side by
+# side, and none waits for, or ends, the programs of another. Copies sit
+# beside the prefix they come from, so that another wine with a prefix of
+# its own (a Debian root's) never touches this wine's copies.
 wine_test_prefix() {
   export WINEPREFIX=${WINEPREFIX:-$1/build/wineprefix}
   export WINEDEBUG=${WINEDEBUG:--all}
@@ -23,7 +25,7 @@ wine_test_prefix() {
     fi
   ) 9>"$WINEPREFIX.lock"
   if [ -n "${QUVENDA_WINE_LANE:-}" ]; then
-    copy_prefix "$1/build/wineprefix-$QUVENDA_WINE_LANE"
+    copy_prefix "$WINEPREFIX-$QUVENDA_WINE_LANE"
   fi
 }
 
@@ -48,7 +50,8 @@ copy_prefix() {
 # shellcheck source=../x11.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../x11.sh"
 
-# wine_session NAME: a work folder ($work) and a display of the script's own;
+# wine_session NAME [WIDTHxHEIGHT]: a work folder ($work) and a display of
+# the script's own (1366 x 768 unless told);
 # when the script exits, whatever it runs under wine is waited for (and ended
 # after 15 seconds, or wine_wait seconds), then the display stops and the
 # folder goes. A script with more of its own to stop first defines
@@ -57,7 +60,7 @@ wine_session() {
   work=$(mktemp -d)
   xvfb_pid=
   trap end_wine_session EXIT
-  start_display "$work" "$1"
+  start_display "$work" "$1" "${2:-}"
 }
 
 end_wine_session() {
