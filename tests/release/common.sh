@@ -16,6 +16,16 @@ check() {  # check DESCRIPTION COMMAND...
   fi
 }
 
+# appstream_valid METAINFO: this release's appstreamcli, pedantic and offline,
+# finds no error and no warning in it (the caller's $work holds its report).
+appstream_valid() {
+  appstreamcli validate --pedantic --no-net "$1" >"$work/appstream" 2>&1
+  local status=$?
+  sed 's/^/      appstreamcli: /' "$work/appstream"
+  check "appstreamcli validate --pedantic: exit 0, no error and no warning" \
+    bash -c '[ "$1" -eq 0 ] && ! grep -qE "^[EW]: " "$2"' _ "$status" "$work/appstream"
+}
+
 finish() {  # the closing line, and the verdict as the exit status
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

@@ -61,11 +61,7 @@ check "the program is hardened: PIE, full RELRO, stack protector, fortified call
 metainfo=$(ls "$work"/root/usr/share/metainfo/*.metainfo.xml 2>/dev/null | head -n1)
 check "an AppStream entry in /usr/share/metainfo" test -n "$metainfo"
 if [ -n "$metainfo" ]; then
-  appstreamcli validate --pedantic --no-net "$metainfo" >"$work/appstream" 2>&1
-  appstream_status=$?
-  sed 's/^/      appstreamcli: /' "$work/appstream"
-  check "appstreamcli validate --pedantic: exit 0, no error and no warning" \
-    bash -c '[ "$1" -eq 0 ] && ! grep -qE "^[EW]: " "$2"' _ "$appstream_status" "$work/appstream"
+  appstream_valid "$metainfo"
   check "AppStream: release $version, MIT, the desktop file as launchable" bash -c '
     grep -q "<release version=\"$2\"" "$1" && grep -q "<project_license>MIT<" "$1" &&
     grep -q "<launchable type=\"desktop-id\">quvenda.desktop<" "$1"' _ "$metainfo" "$version"

@@ -84,11 +84,7 @@ dpkg-deb -x "$deb" "$work/root" 2>/dev/null
 metainfo=$(ls "$work"/root/usr/share/metainfo/*.metainfo.xml 2>/dev/null | head -n1)
 check "an AppStream entry in /usr/share/metainfo" test -n "$metainfo"
 if [ -n "$metainfo" ]; then
-  appstreamcli validate --pedantic --no-net "$metainfo" >"$work/appstream" 2>&1
-  appstream_status=$?
-  sed 's/^/      appstreamcli: /' "$work/appstream"
-  check "appstreamcli validate --pedantic: exit 0, no error and no warning" \
-    bash -c '[ "$1" -eq 0 ] && ! grep -qE "^[EW]: " "$2"' _ "$appstream_status" "$work/appstream"
+  appstream_valid "$metainfo"
 fi
 check "Version: $version, Depends on Qt 6 Widgets" bash -c '
   [ "$(dpkg-deb -f "$1" Version)" = "$2" ] && dpkg-deb -f "$1" Depends | grep -q "libqt6widgets6 (>="' \

@@ -55,47 +55,50 @@ root_key() {  # root_key SUITE LISTFILE
   { echo "format 1"; root_sources "$1"; root_packages "$2"; } | sha256sum | cut -c1-16
 }
 
-root_path() {
-  local suite=$1 list=$2 key dir
-  key=$(root_key "$suite" "$list")
-  dir=$roots_cache/$suite-$key
+# root_kept DIR COMMAND...: DIR as COMMAND makes it (COMMAND DIR.new), unless
+# it is kept already; one maker at a time across runs.
+root_kept() {
+  local dir=$1
+  shift
   mkdir -p "$roots_cache"
   (
     flock 9
-    if [ ! -f "$dir/.complete" ]; then
-      rm -rf "$dir.new"
-      local packages=()
-      mapfile -t packages < <(root_packages "$list")
-      root_make "$dir.new" "$suite" apt "${packages[@]}" || { rm -rf "$dir.new"; exit 1; }
-      touch "$dir.new/.complete"
-      # Roots of the same suite from an older package list are not wanted again.
-      local old
-      for old in "$roots_cache/$suite"-*; do
-        [ "$old" = "$dir.new" ] || [ ! -d "$old" ] || [[ $old == *-minbase-* ]] || rm -rf "$old"
-      done
-      mv "$dir.new" "$dir"
-    fi
-  ) 9>"$roots_cache/.lock" || return 1
+    [ ! -f "$dir/.complete" ] || exit 0
+    rm -rf "$dir.new"
+    "$@" "$dir.new" && touch "$dir.new/.complete" || { rm -rf "$dir.new"; exit 1; }
+    mv "$dir.new" "$dir"
+  ) 9>"$roots_cache/.lock"
+}
+
+make_full() {  # make_full SUITE LIST DIR: the suite with the list's packages
+  local packages=() old
+  mapfile -t packages < <(root_packages "$2")
+  root_make "$3" "$1" apt "${packages[@]}" || return 1
+  # Roots of the same suite from an older package list are not wanted again.
+  for old in "$roots_cache/$1"-*; do
+    [ "$old" = "$3" ] || [ ! -d "$old" ] || [[ $old == *-minbase-* ]] || rm -rf "$old"
+  done
+}
+
+root_path() {
+  local suite=$1 list=$2 dir
+  dir=$roots_cache/$suite-$(root_key "$suite" "$list")
+  root_kept "$dir" make_full "$suite" "$list" || return 1
   echo "$dir"
 }
 
 root_minimal() {
-  local suite=$1 key dir
-  key=$({ echo "format 1 minbase"; root_sources "$suite"; } | sha256sum | cut -c1-16)
-  dir=$roots_cache/$suite-minbase-$key
-  mkdir -p "$roots_cache"
-  (
-    flock 9
-    if [ ! -f "$dir/.complete" ]; then
-      rm -rf "$dir.new"
-      local sources=()
-      mapfile -t sources < <(root_sources "$suite")
-      echo "roots: making a minimal $suite root in $dir" >&2
-      mmdebstrap --quiet --variant=minbase "$suite" "$dir.new" "${sources[@]}" >&2 &&
-        touch "$dir.new/.complete" && mv "$dir.new" "$dir" || { rm -rf "$dir.new"; exit 1; }
-    fi
-  ) 9>"$roots_cache/.lock" || return 1
+  local suite=$1 dir
+  dir=$roots_cache/$suite-minbase-$({ echo "format 1 minbase"; root_sources "$suite"; } | sha256sum | cut -c1-16)
+  root_kept "$dir" root_make_minimal "$suite" || return 1
   echo "$dir"
+}
+
+root_make_minimal() {  # root_make_minimal SUITE DIR: as piuparts would make it
+  local sources=()
+  mapfile -t sources < <(root_sources "$1")
+  echo "roots: making a minimal $1 root in $2" >&2
+  mmdebstrap --quiet --variant=minbase "$1" "$2" "${sources[@]}" >&2
 }
 
 root_dir=
