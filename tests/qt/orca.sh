@@ -98,10 +98,13 @@ await "充值金额 text"
 # A whole job: 100 Enter 20 Enter 0.6 Enter Enter.
 typed 100
 step Return
+await "赠送金额 text"
 typed 20
 step Return
+await "费率 text"
 typed 0.6
 step Return
+await "计算 "
 step Return
 await "核算结果 0.5"
 # The same calculation again, from 计算: the same result, said again.
