@@ -84,10 +84,11 @@ typed() {
   sleep 1
 }
 
-await() {  # await TEXT: up to 30 s for Orca to say TEXT, so that a loaded
-  # machine does not run the keys ahead of the speech; the checks below judge.
+await() {  # await TEXT [TIMES]: up to 30 s for Orca to have said TEXT (TIMES
+  # times in all), so that a loaded machine does not run the keys ahead of
+  # the speech; the checks below judge.
   for _ in $(seq 300); do
-    heard "$1" && return 0
+    [ "$(grep -cF -- "SPEECH OUTPUT: '$1" "$work/orca.log" 2>/dev/null)" -ge "${2:-1}" ] && return 0
     sleep 0.1
   done
   return 0
@@ -109,12 +110,18 @@ step Return
 await "核算结果 0.5"
 # The same calculation again, from 计算: the same result, said again.
 step Return
-for _ in $(seq 300); do
-  [ "$(grep -cF -- "SPEECH OUTPUT: '核算结果 0.5" "$work/orca.log" 2>/dev/null)" -ge 2 ] && break
-  sleep 0.1
-done
+await "核算结果 0.5" 2
 # Round the fields with Tab: 编辑框4, 清除按钮, 编辑框1, 编辑框2, 编辑框3.
-for _ in 1 2 3 4 5; do step Tab; done
+step Tab
+await "核算结果 text"
+step Tab
+await "清除数据 "
+step Tab
+await "充值金额 text" 2
+step Tab
+await "赠送金额 text" 2
+step Tab
+await "费率 text" 2
 # In every field, by word both ways, to either end and selecting: the
 # program keeps answering. (编辑框3 has the focus; Shift+Tab goes back.)
 for field in 3 2 1; do
