@@ -31,12 +31,7 @@ cleanup() {
 trap cleanup EXIT
 
 for suite in ${QUVENDA_AUTOPKGTEST_SUITES:-trixie bookworm}; do
-  echo "--- autopkgtest in a Debian root of $suite (tests/roots/$suite.packages)"
-  if ! root_enter "$suite" "$root/tests/roots/$suite.packages"; then
-    root_leave
-    check "a $suite root to test in" false
-    continue
-  fi
+  enter_test_root "$suite" || continue
   log=$work/$suite.log
   start=$(date +%s)
   autopkgtest --output-dir "$work/out-$suite" "$dsc" "$deb" -- chroot "$root_dir" >"$log" 2>&1

@@ -26,6 +26,17 @@ appstream_valid() {
     bash -c '[ "$1" -eq 0 ] && ! grep -qE "^[EW]: " "$2"' _ "$status" "$work/appstream"
 }
 
+# enter_test_root SUITE: a throw-away overlay of SUITE's test root
+# (tests/roots/SUITE.packages; the caller has sourced roots.sh), or a failed
+# check saying there is none.
+enter_test_root() {
+  echo "--- in a Debian root of $1 (tests/roots/$1.packages)"
+  root_enter "$1" "$root/tests/roots/$1.packages" && return 0
+  root_leave
+  check "a $1 root to test in" false
+  return 1
+}
+
 finish() {  # the closing line, and the verdict as the exit status
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

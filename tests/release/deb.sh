@@ -87,12 +87,7 @@ check "a Debian changelog for version $version" \
 # release's archive come the dependencies the root lacks. Each root is an
 # overlay, thrown away when left.
 for suite in ${QUVENDA_DEB_SUITES:-trixie bookworm}; do
-  echo "--- in a Debian root of $suite (tests/roots/$suite.packages)"
-  if ! root_enter "$suite" "$root/tests/roots/$suite.packages"; then
-    root_leave
-    check "a $suite root to install into" false
-    continue
-  fi
+  enter_test_root "$suite" || continue
   # The package from inside the root, wherever DIST is.
   cp "$deb" "$root_dir/root/"
   # That release's lintian, where the root has one: it validates the
