@@ -23,6 +23,11 @@ roots_mirror=${QUVENDA_MIRROR:-http://deb.debian.org/debian}
 roots_security=${QUVENDA_SECURITY_MIRROR:-http://deb.debian.org/debian-security}
 
 # The sources a root of SUITE is made from, one line each.
+# root_is_host SUITE: this machine itself runs SUITE (a root of it adds nothing).
+root_is_host() {
+  grep -qx "VERSION_CODENAME=$1" /etc/os-release 2>/dev/null
+}
+
 root_sources() {
   echo "deb $roots_mirror $1 main"
   echo "deb $roots_mirror $1-updates main"
@@ -34,17 +39,17 @@ root_packages() {
   sed 's/#.*//' "$1" | tr -s ' \t' '\n\n' | sed '/^$/d' | sort -u
 }
 
-# root_make DIR SUITE VARIANT PACKAGE... : mmdebstrap into DIR, its package
+# root_make DIR SUITE PACKAGE... : mmdebstrap into DIR, its package
 # lists kept (the tests ask apt about packages the root does not have).
 root_make() {
-  local dir=$1 suite=$2 variant=$3
-  shift 3
+  local dir=$1 suite=$2
+  shift 2
   local include=
   [ $# -eq 0 ] || include=--include=$(IFS=,; echo "$*")
   local sources=()
   mapfile -t sources < <(root_sources "$suite")
-  echo "roots: making a $suite root ($variant, $# packages) in $dir" >&2
-  mmdebstrap --quiet --variant="$variant" --architectures=amd64,arm64 \
+  echo "roots: making a $suite root ($# packages) in $dir" >&2
+  mmdebstrap --quiet --variant=apt --architectures=amd64,arm64 \
     --skip=cleanup/apt/lists ${include:+"$include"} \
     --customize-hook='rm -f "$1"/etc/machine-id; echo "quvenda-test-root" >"$1"/etc/hostname' \
     "$suite" "$dir" "${sources[@]}" >&2
@@ -73,7 +78,7 @@ root_kept() {
 make_full() {  # make_full SUITE LIST DIR: the suite with the list's packages
   local packages=() old
   mapfile -t packages < <(root_packages "$2")
-  root_make "$3" "$1" apt "${packages[@]}" || return 1
+  root_make "$3" "$1" "${packages[@]}" || return 1
   # Roots of the same suite from an older package list are not wanted again.
   for old in "$roots_cache/$1"-*; do
     [ "$old" = "$3" ] || [ ! -d "$old" ] || [[ $old == *-minbase-* ]] || rm -rf "$old"
