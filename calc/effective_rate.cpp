@@ -13,6 +13,8 @@ using detail::ExtendedAdd;
 using detail::ExtendedDivide;
 
 constexpr std::uint64_t kSignBit = 0x8000000000000000u;
+constexpr std::uint64_t kFractionMask = 0x000FFFFFFFFFFFFFu;
+constexpr std::uint64_t kImplicitBit = 0x0010000000000000u;
 
 std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
@@ -43,28 +45,43 @@ double SumError(double a, double b, double sum) {
   return (a - (sum - b_part)) + (b - b_part);
 }
 
-// Veltkamp's split: hi has the upper half of the significand, lo the rest, and
-// hi + lo == x exactly.
-void Split(double x, double& hi, double& lo) {
-  const double t = x * 134217729.0;  // 2^27 + 1
-  hi = t - (t - x);
-  lo = x - hi;
-}
-
-// x - q * y, exactly, for the correctly rounded quotient q of x / y (Dekker's
-// product; exact for operands of moderate size).
-double DivisionRemainder(double x, double y, double q) {
-  const double p = q * y;
-  double qh, ql, yh, yl;
-  Split(q, qh, ql);
-  Split(y, yh, yl);
-  const double p_error = ((qh * yh - p) + qh * yl + ql * yh) + ql * yl;
-  return (x - p) - p_error;
+// Whether the correctly rounded quotient q of x / y (all three moderate, so
+// normal) could round differently through 64 bits. With |x| = X * 2^ex and
+// likewise for y and q (X, Y, Q the 53-bit significands), the exact
+// remainder |x| - |q| * |y| is R * 2^(eq + ey) with R = X * 2^k - Q * Y, and
+// k = ex - eq - ey is 51, 52 or 53. As q is off by at most half a spacing,
+// |R| <= Y / 2 < 2^52, so R comes out exactly from 64-bit integer arithmetic
+// modulo 2^64, however large its two terms. Integers, not Dekker's product:
+// a compiler that fuses a*b+c into one operation (as GCC does unless told
+// -ffp-contract=off) would make floating-point error terms inexact, and
+// std::fma is a slow or wrong library routine on targets without the
+// instruction (MinGW, WebAssembly).
+bool QuotientNearHalfway(double x, double y, double q) {
+  const std::uint64_t bx = Bits(x) & ~kSignBit, by = Bits(y) & ~kSignBit, bq = Bits(q) & ~kSignBit;
+  const int k =
+      static_cast<int>(bx >> 52) - static_cast<int>(bq >> 52) - static_cast<int>(by >> 52) + 1075;
+  // Never so for a quotient that division gave; keeps the shift defined.
+  if (k < 51 || k > 53) return true;
+  const std::uint64_t x_significand = (bx & kFractionMask) | kImplicitBit;
+  const std::uint64_t y_significand = (by & kFractionMask) | kImplicitBit;
+  const std::uint64_t q_significand = (bq & kFractionMask) | kImplicitBit;
+  const std::uint64_t r = (x_significand << k) - q_significand * y_significand;
+  // |R|, or R's two's complement when it is negative.
+  const bool below = (r >> 63) != 0;
+  const std::uint64_t magnitude = below ? 0 - r : r;
+  // The nearest halfway point is half a spacing of q away, or a quarter just
+  // below a power of two, where the spacing halves. Rounding through 64 bits
+  // can change the result only within 1/4096 of a spacing of it; everything
+  // within 1/1024 goes the exact way (about one quotient in 500).
+  const std::uint64_t distance = magnitude << (below && q_significand == kImplicitBit ? 2 : 1);
+  return distance >= y_significand - (y_significand >> 9);
 }
 
 // Each operation tries the plain double operation first, which is correct
 // unless the result is near a halfway point or out of the range where the
-// error terms are exact; the rest goes to the exact integer rounding.
+// error terms are exact; the rest goes to the exact integer rounding. None of
+// the checks multiplies and then adds doubles, so they give the same answer
+// whether or not the compiler fuses such pairs.
 double Add(double a, double b) {
   if (std::isfinite(a) && std::isfinite(b)) {
     const double sum = a + b;
@@ -79,10 +96,7 @@ double Add(double a, double b) {
 double Divide(double x, double y) {
   if (Moderate(x) && Moderate(y)) {
     const double q = x / y;
-    if (Moderate(q)) {
-      const double remainder = DivisionRemainder(x, y, q);
-      if (remainder == 0.0 || !NearHalfway(q, remainder / y)) return q;
-    }
+    if (Moderate(q) && !QuotientNearHalfway(x, y, q)) return q;
   }
   return ExtendedDivide(x, y);
 }

@@ -15,7 +15,8 @@ elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   set(quvenda_cxx_flags
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
     -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
-    # Contracting a*b+c into one fused operation would change results bit for bit.
+    # Every target rounds each operation as written. The calculation gives
+    # the same bits either way (tests/calc builds it fused as well).
     -ffp-contract=off
     $<$<BOOL:${QUVENDA_WERROR}>:-Werror>)
   # Asked of the compiler, not of CMAKE_SYSTEM_PROCESSOR: a native 32-bit

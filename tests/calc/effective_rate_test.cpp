@@ -95,6 +95,18 @@ TEST(EffectiveRate, KeepsEveryStepRoundedOnItsOwn) {
   EXPECT_EQ(Bits(EffectiveRate(76483, 15988, 70.06)), Bits(ReferenceRate(76483, 15988, 70.06)));
 }
 
+#ifdef QUVENDA_EXPECT_FUSED_MULTIPLY_ADD
+// This build is made with the flags that let the compiler fuse a*b+c (the
+// library with the same flags as this file): make sure it does, or a pass here
+// would say nothing about such builds. (1 + 2^-30)^2 is 1 + 2^-29 + 2^-60;
+// rounded first, the sum below is 0.
+TEST(EffectiveRate, IsTestedHereInABuildThatFusesMultiplyAdds) {
+  volatile double loaded_a = 1 + 0x1p-30, loaded_c = -(1 + 0x1p-29);
+  const double a = loaded_a, c = loaded_c;
+  EXPECT_EQ(a * a + c, 0x1p-60);
+}
+#endif
+
 TEST(EffectiveRate, ShowsAsTheResultFieldExpects) {
   EXPECT_EQ(NumberToText(EffectiveRate(100, 20, 1)), "0.8333333333333");
   EXPECT_EQ(NumberToText(EffectiveRate(0, 0, 0)), "-1.#IND");

@@ -2,10 +2,12 @@
 # The arm64 package, cross-built by scripts/release with dpkg-buildpackage
 # -aarm64 (Debian multiarch), checked on this amd64 machine:
 #   - the suites of the very build tree that was packaged run under qemu-user:
-#     calc (the exact sweeps included), entry, the control table, the
-#     scenario reader, and the Qt window on Qt's offscreen platform;
+#     calc (the exact sweeps included, also over a build of calc with
+#     -ffp-contract=fast, where GCC fuses a*b+c), entry, the control table,
+#     the scenario reader, and the Qt window on Qt's offscreen platform;
 #   - the calc layer's outputs over a fixed sweep are bit for bit the x86
-#     build's (the amd64 package's build tree, run natively);
+#     build's (the amd64 package's build tree, run natively), also from the
+#     build of calc with -ffp-contract=fast;
 #   - lintian --pedantic has nothing to say about the .deb and the .changes;
 #   - the program is an AArch64 ELF, and the package holds the same files as
 #     the amd64 one.
@@ -33,11 +35,22 @@ check "the release's arm64 .deb is the one this tree's build made" \
   cmp -s "$deb" "$dir/quvenda_${version}_arm64.deb"
 check "the tree runs its tests through $qemu" \
   grep -qx "CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=$qemu" "$tree/CMakeCache.txt"
-check "calc/ compiled with -ffp-contract=off there" /usr/bin/python3 -c '
+# The last -ffp-contract option of a unit is the one that holds: off for the
+# calc library that ships, fast for the test build that shows the results do
+# not depend on it.
+contract_of_calc_units() {  # contract_of_calc_units COMPILE_COMMANDS OUTPUT_PATTERN MODE
+  /usr/bin/python3 -c '
 import json, re, sys
-units = [u for u in json.load(open(sys.argv[1])) if re.search(r"/calc/[a-z_]+\.cpp$", u["file"])]
-sys.exit(0 if units and all("-ffp-contract=off" in u["command"] for u in units) else 1)' \
-  "$tree/compile_commands.json"
+units = [u for u in json.load(open(sys.argv[1]))
+         if re.search(r"/calc/[a-z_]+\.cpp$", u["file"])
+         and re.search(sys.argv[2], re.search(r" -o (\S+)", u["command"]).group(1))]
+last = [(re.findall(r"-ffp-contract=(\w+)", u["command"]) or [None])[-1] for u in units]
+sys.exit(0 if units and all(mode == sys.argv[3] for mode in last) else 1)' "$@"
+}
+check "calc/ compiled with -ffp-contract=off there" \
+  contract_of_calc_units "$tree/compile_commands.json" '^calc/' off
+check "calc/ compiled once more with -ffp-contract=fast, for its tests" \
+  contract_of_calc_units "$tree/compile_commands.json" '/quvenda_calc_fused\.dir/' fast
 
 echo "--- the suites under qemu-user (ctest in the packaged tree)"
 start=$(date +%s%N)
@@ -49,8 +62,9 @@ grep -E '^ *[0-9]+/[0-9]+ Test|tests passed|Total Test time' "$work/ctest" | sed
 [ "$ctest_status" -eq 0 ] || tail -n 60 "$work/ctest" | sed 's/^/      /'
 printf '      wall time %d.%01d s\n' $((ms / 1000)) $((ms % 1000 / 100))
 check "every suite passes under qemu-user" test "$ctest_status" -eq 0
-check "the calc suites, the exact sweeps among them, and the Qt window were there" bash -c '
-  for t in calc_effective_rate_test calc_numeric_text_test calc_numeric_text_no_int128_test entry_test qt_shell_test; do
+check "the calc suites, the exact sweeps among them (fused multiply-adds too), and the Qt window were there" bash -c '
+  for t in calc_effective_rate_test calc_effective_rate_fused_test calc_numeric_text_test \
+      calc_numeric_text_fused_test calc_numeric_text_no_int128_test entry_test qt_shell_test; do
     grep -qE "Test +#[0-9]+: $t \.+ +Passed" "$1" || exit 1; done' _ "$work/ctest"
 # A test really ran on AArch64, not on this machine's CPU.
 check "the test programs are AArch64 programs" bash -c \
@@ -67,6 +81,15 @@ printf '      %s lines each; sha256 x86 %s, arm64 %s (%d.%01d s under qemu)\n' "
 check "EffectiveRate, NumberToText and TextToNumber: $((3 * cases)) results, the same bits" \
   bash -c '[ "$(wc -l <"$1")" -eq "$3" ] && cmp -s "$1" "$2"' _ "$work/x86" "$work/arm64" "$((3 * cases))"
 cmp -s "$work/x86" "$work/arm64" || diff "$work/x86" "$work/arm64" | head -n 10 | sed 's/^/      /'
+# And from the build that fuses multiply-adds.
+start=$(date +%s%N)
+"$qemu" "$tree/tests/calc/calc_sweep_outputs_fused" "$cases" >"$work/arm64-fused" 2>&1
+ms=$((($(date +%s%N) - start) / 1000000))
+printf '      -ffp-contract=fast: sha256 arm64 %s (%d.%01d s under qemu)\n' \
+  "$(sha256sum <"$work/arm64-fused" | cut -c1-16)" $((ms / 1000)) $((ms % 1000 / 100))
+check "the same $((3 * cases)) results from a build of calc with -ffp-contract=fast" \
+  bash -c '[ "$(wc -l <"$1")" -eq "$3" ] && cmp -s "$1" "$2"' _ "$work/x86" "$work/arm64-fused" "$((3 * cases))"
+cmp -s "$work/x86" "$work/arm64-fused" || diff "$work/x86" "$work/arm64-fused" | head -n 10 | sed 's/^/      /'
 
 echo "--- $(basename "$deb")"
 lintian --pedantic --display-info --display-experimental "$deb" "$dir/quvenda_${version}_arm64.changes" \
