@@ -66,12 +66,12 @@ DWORD Field::Style(const ControlSettings& settings) {
   return style;
 }
 
-Field::Field(HWND edit, const ControlSettings& settings, Notify notify)
+Field::Field(HWND edit, const ControlSettings& settings, Notify notify, bool high_contrast)
     : hwnd_(edit),
       spec_(settings),
       notify_(std::move(notify)),
-      text_colour_(ToColorRef(settings.text_colour)),
-      background_colour_(ToColorRef(settings.background)),
+      text_colour_(ColoursOf(settings, high_contrast).text),
+      background_colour_(ColoursOf(settings, high_contrast).background),
       background_(CreateSolidBrush(background_colour_)),
       dpi_(DpiOf(edit)),
       accessible_name_(WideFromUtf8(CaptionOf(settings.control))) {
@@ -112,6 +112,16 @@ HBRUSH Field::Colours(HDC dc) const {
   SetTextColor(dc, text_colour_);
   SetBkColor(dc, background_colour_);
   return background_;
+}
+
+void Field::SetHighContrast(bool high_contrast) {
+  const ColourPair colours = ColoursOf(spec_, high_contrast);
+  HBRUSH brush = CreateSolidBrush(colours.background);
+  if (brush == nullptr) return;  // the old colours stay, with their brush
+  text_colour_ = colours.text;
+  background_colour_ = colours.background;
+  DeleteObject(background_);
+  background_ = brush;
 }
 
 LRESULT CALLBACK Field::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -21,7 +21,8 @@ class Field {
   // lost focus); the owner decides whether events are being delivered yet.
   using Notify = std::function<void(Control, Event)>;
 
-  Field(HWND edit, const ControlSettings& settings, Notify notify);
+  // In the row's colours, or with high contrast in the system's.
+  Field(HWND edit, const ControlSettings& settings, Notify notify, bool high_contrast = false);
   ~Field();
   Field(const Field&) = delete;
   Field& operator=(const Field&) = delete;
@@ -34,6 +35,9 @@ class Field {
   void Write(std::wstring_view text);
   // WM_CTLCOLOREDIT: text and background colours; returns the brush.
   HBRUSH Colours(HDC dc) const;
+  // Takes the row's colours or, with high contrast, the system's as they are
+  // now, in a brush made anew; the owner repaints.
+  void SetHighContrast(bool high_contrast);
   // The DPI the field is laid out for, which sizes its edges; set before the
   // font that goes with it. Starts as the DPI of the window it is shown in.
   void SetDpi(int dpi) { dpi_ = dpi; }

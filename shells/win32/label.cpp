@@ -8,9 +8,12 @@
 namespace quvenda::win32 {
 namespace {
 
-// Window extra bytes: the row and the font given with WM_SETFONT.
+// Window extra bytes: the row, the font given with WM_SETFONT, and whether
+// the system's high contrast is on.
 constexpr int kSpecSlot = 0;
 constexpr int kFontSlot = static_cast<int>(sizeof(LONG_PTR));
+constexpr int kContrastSlot = 2 * static_cast<int>(sizeof(LONG_PTR));
+constexpr int kSlots = 3;
 
 const ControlSettings* LabelSettingsOf(HWND hwnd) {
   return reinterpret_cast<const ControlSettings*>(GetWindowLongPtrW(hwnd, kSpecSlot));
@@ -32,8 +35,10 @@ void Paint(HWND hwnd) {
   const ControlSettings* settings = LabelSettingsOf(hwnd);
   RECT client{};
   GetClientRect(hwnd, &client);
-  const Rgb background = settings != nullptr ? settings->background : kDarkCyan;
-  HBRUSH brush = CreateSolidBrush(ToColorRef(background));
+  const bool high_contrast = GetWindowLongPtrW(hwnd, kContrastSlot) != 0;
+  const ColourPair colours = ColoursOf(settings != nullptr ? *settings : SettingsOf(Control::标签1),
+                                    high_contrast);
+  HBRUSH brush = CreateSolidBrush(colours.background);
   FillRect(dc, &client, brush);
   DeleteObject(brush);
 
@@ -44,7 +49,7 @@ void Paint(HWND hwnd) {
     auto font = reinterpret_cast<HFONT>(GetWindowLongPtrW(hwnd, kFontSlot));
     HGDIOBJ old_font = font != nullptr ? SelectObject(dc, font) : nullptr;
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ToColorRef(settings->text_colour));
+    SetTextColor(dc, colours.text);
     DrawTextW(dc, text.c_str(), copied, &client,
               DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | AlignmentFlags(settings->align));
     if (old_font != nullptr) SelectObject(dc, old_font);
@@ -94,7 +99,7 @@ bool RegisterLabelClass(HINSTANCE instance) {
   window_class.cbSize = sizeof window_class;
   window_class.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
   window_class.lpfnWndProc = &LabelProcedure;
-  window_class.cbWndExtra = 2 * static_cast<int>(sizeof(LONG_PTR));
+  window_class.cbWndExtra = kSlots * static_cast<int>(sizeof(LONG_PTR));
   window_class.hInstance = instance;
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
@@ -103,12 +108,21 @@ bool RegisterLabelClass(HINSTANCE instance) {
 }
 
 HWND CreateLabel(HINSTANCE instance, HWND parent, const ControlSettings& settings, int id,
-                 const RECT& place) {
+                 const RECT& place, bool high_contrast) {
   const std::wstring text = WideFromUtf8(settings.text);
-  return CreateWindowExW(0, kLabelClass, text.c_str(), kLabelStyle, place.left, place.top,
-                         place.right - place.left, place.bottom - place.top, parent,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                         const_cast<ControlSettings*>(&settings));
+  HWND label = CreateWindowExW(0, kLabelClass, text.c_str(), kLabelStyle, place.left, place.top,
+                               place.right - place.left, place.bottom - place.top, parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
+                               const_cast<ControlSettings*>(&settings));
+  if (label != nullptr) SetWindowLongPtrW(label, kContrastSlot, high_contrast ? 1 : 0);
+  return label;
+}
+
+void SetLabelHighContrast(HWND label, bool high_contrast) {
+  SetWindowLongPtrW(label, kContrastSlot, high_contrast ? 1 : 0);
+  // Nothing is erased first (WM_ERASEBKGND paints nothing): the new colours
+  // replace the old ones in one pass.
+  InvalidateRect(label, nullptr, FALSE);
 }
 
 }  // namespace quvenda::win32

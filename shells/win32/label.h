@@ -1,7 +1,8 @@
 #pragma once
 // A label: a child window of a class of its own that paints its background
 // and one line of text in the colours of its row, whatever the system colours
-// are, and lets the mouse fall through to the window beneath.
+// are (unless the system's high contrast is on: then in the system's window
+// colours), and lets the mouse fall through to the window beneath.
 
 #include "app/controls.h"
 #include "shells/win32/win.h"
@@ -18,6 +19,10 @@ bool RegisterLabelClass(HINSTANCE instance);
 // window's DPI); the row is passed as the creation parameter and must outlive
 // the window (the rows are constants).
 HWND CreateLabel(HINSTANCE instance, HWND parent, const ControlSettings& settings, int id,
-                 const RECT& place);
+                 const RECT& place, bool high_contrast);
+
+// Paints the label in its row's colours or, with high contrast, the system's
+// (as they are now), at once.
+void SetLabelHighContrast(HWND label, bool high_contrast);
 
 }  // namespace quvenda::win32

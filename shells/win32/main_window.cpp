@@ -67,7 +67,8 @@ bool MainWindow::RegisterWindowClass() {
   window_class.lpfnWndProc = &MainWindow::Procedure;
   window_class.hInstance = instance_;
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  // Hollow: the window paints its own dark cyan in WM_PAINT.
+  // Hollow: the window paints its own ground (dark cyan, or the system's
+  // window colour under high contrast) in WM_PAINT.
   window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
   window_class.lpszClassName = kMainWindowClass;
   return RegisterClassExW(&window_class) != 0;
@@ -76,6 +77,8 @@ bool MainWindow::RegisterWindowClass() {
 bool MainWindow::Build() {
   if (!RegisterWindowClass() || !RegisterLabelClass(instance_)) return false;
   TakeDpiAwareness();
+  high_contrast_ = HighContrastOn();
+  if (high_contrast_) TakeColours();
 
   // Asked for at the system's DPI: the window's own is known only once it
   // exists (the primary monitor's, where it is centred).
@@ -124,7 +127,8 @@ bool MainWindow::CreateControls() {
     controls_[static_cast<std::size_t>(settings.control)] = control;
     if (settings.kind == ControlKind::编辑框) {
       fields_[static_cast<std::size_t>(settings.control)] =
-          std::make_unique<Field>(control, settings, [this](Control c, Event e) { Notify(c, e); });
+          std::make_unique<Field>(control, settings, [this](Control c, Event e) { Notify(c, e); },
+                                  high_contrast_);
     }
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
   }
@@ -187,6 +191,36 @@ void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
   RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
+// The client area's brush for the colours now in force, made anew; the old
+// one goes once nothing paints with it any more.
+void MainWindow::TakeColours() {
+  HBRUSH brush = CreateSolidBrush(WindowBackground(high_contrast_));
+  if (brush == nullptr) return;
+  if (background_ != nullptr) DeleteObject(background_);
+  background_ = brush;
+}
+
+// The system's colours or its high-contrast setting changed. With high
+// contrast off before and after nothing of the window's own changes: its
+// colours are the product's whatever the system's are. Otherwise every
+// colour is taken again (the system's may be others now) and the window is
+// repainted at once, each part straight in its new colours; texts, caret,
+// selection and focus are not touched.
+void MainWindow::OnColoursChanged() {
+  const bool high_contrast = HighContrastOn();
+  if (!high_contrast && !high_contrast_) return;
+  high_contrast_ = high_contrast;
+  TakeColours();
+  for (const ControlSettings& settings : kControls) {
+    HWND control = HwndOf(settings.control);
+    if (control == nullptr) continue;
+    if (Field* field = FieldOf(settings.control)) field->SetHighContrast(high_contrast_);
+    if (settings.kind == ControlKind::标签) SetLabelHighContrast(control, high_contrast_);
+  }
+  RedrawWindow(hwnd_, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
 HWND MainWindow::CreateControl(const ControlSettings& settings) {
 #ifdef QUVENDA_REFUSE_CONTROL
   // Failure test build: the platform refuses to create this one control.
@@ -205,7 +239,7 @@ HWND MainWindow::CreateControl(const ControlSettings& settings) {
       return CreateWindowExW(0, L"BUTTON", text.c_str(), kButtonStyle, place.left, place.top,
                              width, height, hwnd_, menu, instance_, nullptr);
     case ControlKind::标签:
-      return CreateLabel(instance_, hwnd_, settings, id, place);
+      return CreateLabel(instance_, hwnd_, settings, id, place, high_contrast_);
   }
   return nullptr;
 }
@@ -295,6 +329,17 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_QUERYENDSESSION:
       return TRUE;
+    case WM_SYSCOLORCHANGE:
+      // The system's controls learn of it from their parent, as common
+      // controls expect.
+      for (HWND control : controls_) {
+        if (control != nullptr) SendMessageW(control, WM_SYSCOLORCHANGE, wparam, lparam);
+      }
+      OnColoursChanged();
+      return 0;
+    case WM_SETTINGCHANGE:
+      if (wparam == SPI_SETHIGHCONTRAST) OnColoursChanged();
+      break;
     case WM_DPICHANGED:
       OnDpiChanged(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;

@@ -63,6 +63,8 @@ class MainWindow final : public Form {
   void ApplyIcons();
   HFONT Font() const;
   void OnDpiChanged(int dpi, const RECT& suggested);
+  void TakeColours();
+  void OnColoursChanged();
   void OnPaint();
   void PaintBackground(HDC dc);
   void OnCommand(WPARAM wparam, LPARAM lparam);
@@ -76,7 +78,8 @@ class MainWindow final : public Form {
   std::array<HWND, kControlCount> controls_{};
   std::array<std::unique_ptr<Field>, kControlCount> fields_{};
   EventLayer layer_;
-  HBRUSH background_ = nullptr;
+  HBRUSH background_ = nullptr;  // the client area's ground
+  bool high_contrast_ = false;  // the system's high contrast is on: its colours are used
   HICON big_icon_ = nullptr;
   HICON small_icon_ = nullptr;
   int dpi_;

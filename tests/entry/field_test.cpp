@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,14 @@ namespace {
 
 // U+1F600, a character beyond the BMP: two UTF-16 units.
 constexpr std::u16string_view kEmoji = u"\U0001F600";
+
+// Built by appending: GCC 12 at -O3 takes operator+ on these short strings
+// for an overlapping copy (a false -Wrestrict).
+std::u16string Join(std::initializer_list<std::u16string_view> parts) {
+  std::u16string joined;
+  for (std::u16string_view part : parts) joined.append(part);
+  return joined;
+}
 
 std::string Show(std::u16string_view text) {
   std::string shown;
@@ -37,7 +46,7 @@ struct TypedCase {
 };
 
 TEST(KeepTyped, KeepsWhatTheModeTakesCharacterByCharacter) {
-  const std::u16string emoji_in_text = u"a" + std::u16string(kEmoji) + u"1";
+  const std::u16string emoji_in_text = Join({u"a", kEmoji, u"1"});
   const TypedCase cases[] = {
       {InputMode::IntegerText, u"12-3", u"12-3"},
       {InputMode::IntegerText, u"1.5e3", u"153"},
@@ -59,9 +68,9 @@ TEST(KeepTyped, KeepsWhatTheModeTakesCharacterByCharacter) {
 
 TEST(KeepTyped, ALoneSurrogateIsJudgedByItsUnit) {
   const std::u16string high(1, u'\xD83D'), low(1, u'\xDE00');
-  EXPECT_EQ(KeepTyped(InputMode::IntegerText, high + u"7" + low), u"7");
-  EXPECT_EQ(KeepTyped(InputMode::Normal, low + high), low + high);
-  EXPECT_EQ(KeepTyped(InputMode::Normal, u"7" + high), u"7" + high);
+  EXPECT_EQ(KeepTyped(InputMode::IntegerText, Join({high, u"7", low})), u"7");
+  EXPECT_EQ(KeepTyped(InputMode::Normal, Join({low, high})), Join({low, high}));
+  EXPECT_EQ(KeepTyped(InputMode::Normal, Join({u"7", high})), Join({u"7", high}));
 }
 
 TEST(FirstLine, EndsAtTheFirstLineBreakOrNul) {
@@ -80,7 +89,7 @@ TEST(FirstLine, EndsAtTheFirstLineBreakOrNul) {
 }
 
 // "x😀y": x at 0, the pair at 1..3, y at 3, the end at 4.
-const std::u16string kText = u"x" + std::u16string(kEmoji) + u"y";
+const std::u16string kText = Join({u"x", kEmoji, u"y"});
 
 TEST(CaretStep, StepsOverAPairWholeAndStopsAtTheEnds) {
   const struct {

@@ -29,8 +29,10 @@ struct Capture {
 };
 
 // The window as it is on the screen now; an empty capture when the script
-// did not answer within timeout_ms.
-inline Capture CaptureWindow(const std::wstring& exchange, HWND window, DWORD timeout_ms = 20000) {
+// did not answer within timeout_ms. A shot given a name (letters, digits and
+// dashes) is also kept by the script under that name, to be looked at.
+inline Capture CaptureWindow(const std::wstring& exchange, HWND window, DWORD timeout_ms = 20000,
+                             const char* name = "") {
   Capture capture;
   RECT outer{};
   GetWindowRect(window, &outer);
@@ -40,8 +42,8 @@ inline Capture CaptureWindow(const std::wstring& exchange, HWND window, DWORD ti
   DeleteFileW(done.c_str());
   FILE* file = _wfopen((request + L".tmp").c_str(), L"wb");
   if (file == nullptr) return capture;
-  std::fprintf(file, "%ld %ld %ld %ld\n", outer.right - outer.left, outer.bottom - outer.top,
-               outer.left, outer.top);
+  std::fprintf(file, "%ld %ld %ld %ld %s\n", outer.right - outer.left, outer.bottom - outer.top,
+               outer.left, outer.top, name);
   std::fclose(file);
   MoveFileW((request + L".tmp").c_str(), request.c_str());
   if (!WaitFor([&] { return GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES; },
