@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMimeData>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleHints>
 #include <QStyleOption>
@@ -88,6 +90,57 @@ class OwnCaretStyle final : public QProxyStyle {
   }
 };
 
+// Turns Qt's own caret blink off, for the whole application (the fields are
+// its only line edits), and returns the desktop's blink period, read before.
+// Once per application: a second field must not read back the 0.
+int TurnOffQtsBlink() {
+  static QPointer<QStyleHints> turned_off;
+  static int desktop = 0;
+  QStyleHints* hints = QGuiApplication::styleHints();
+  if (turned_off != hints) {
+    desktop = hints->cursorFlashTime();
+    hints->setCursorFlashTime(0);
+    turned_off = hints;
+  }
+  return desktop;
+}
+
+// Qt's caret rectangle (QLineEdit::cursorRect, the one input methods get)
+// reaches this many pixels to the left of the caret that Qt draws; Qt has
+// no query for the caret's own place. The window test holds the field's
+// caret to a plain QLineEdit's, pixel for pixel, on every Qt built here.
+constexpr int kCaretRectLead = 5;
+
+// An entry of the context menu as Qt's standard menu has it: Qt's own
+// translation of the text where one is loaded, the shortcut after a tab, the
+// desktop theme's icon where it has one.
+struct Entry {
+  const char* text;
+  QKeySequence::StandardKey key;
+  const char* icon;
+};
+
+QAction* AddEntry(QMenu& menu, const Entry& entry, bool enabled) {
+  QString label = QCoreApplication::translate("QLineEdit", entry.text);
+  if (entry.key != QKeySequence::UnknownKey &&
+      !QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus)) {
+    label += QLatin1Char('\t') + QKeySequence(entry.key).toString(QKeySequence::NativeText);
+  }
+  QAction* action = menu.addAction(label);
+  action->setEnabled(enabled);
+  const QIcon icon = QIcon::fromTheme(QLatin1String(entry.icon));
+  if (!icon.isNull()) action->setIcon(icon);
+  return action;
+}
+
+constexpr Entry kUndo{"&Undo", QKeySequence::Undo, "edit-undo"};
+constexpr Entry kRedo{"&Redo", QKeySequence::Redo, "edit-redo"};
+constexpr Entry kCut{"Cu&t", QKeySequence::Cut, "edit-cut"};
+constexpr Entry kCopy{"&Copy", QKeySequence::Copy, "edit-copy"};
+constexpr Entry kPaste{"&Paste", QKeySequence::Paste, "edit-paste"};
+constexpr Entry kDelete{"Delete", QKeySequence::UnknownKey, "edit-delete"};
+constexpr Entry kSelectAll{"Select All", QKeySequence::SelectAll, "edit-select-all"};
+
 }  // namespace
 
 Field::Field(const ControlSettings& settings, EventLayer& events, GbkCodec& codec, QWidget* parent)
@@ -120,24 +173,12 @@ Field::Field(const ControlSettings& settings, EventLayer& events, GbkCodec& code
   // pasted text that kept an idle program busy on a quarter of a core. The
   // field blinks its caret itself instead, by inverting the caret's pixels
   // (as Qt draws its caret), and the line is drawn only when something
-  // about it changes. Qt's own blink timer lives on the line's control
-  // object; where a Qt version has none, Qt's caret stays in use.
-  for (QObject* child : children()) {
-    if (qstrcmp(child->metaObject()->className(), "QWidgetLineControl") == 0) line_control_ = child;
-  }
-  if (line_control_ != nullptr) {
-    caret_width_ = std::max(1, style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
-    auto* own_caret = new OwnCaretStyle;
-    own_caret->setParent(this);
-    setStyle(own_caret);
-    line_control_->installEventFilter(this);
-  }
-}
-
-bool Field::eventFilter(QObject* watched, QEvent* event) {
-  // Qt's blink timer, and the control has no other in use here.
-  if (watched == line_control_ && event->type() == QEvent::Timer) return true;
-  return QLineEdit::eventFilter(watched, event);
+  // about it changes. Qt keeps its caret still and draws it zero pixels wide.
+  flash_time_ = TurnOffQtsBlink();
+  caret_width_ = std::max(1, style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
+  auto* own_caret = new OwnCaretStyle;
+  own_caret->setParent(this);
+  setStyle(own_caret);
 }
 
 void Field::timerEvent(QTimerEvent* event) {
@@ -155,19 +196,19 @@ void Field::timerEvent(QTimerEvent* event) {
 // phase, as after any change.
 void Field::PlaceCaret(const QRegion& painted) {
   const QRect before = caret_drawn_ ? caret_ : QRect();
-  // Qt's caret rectangle reaches 5 pixels to the left of the caret and 4
-  // beyond its width, one pixel below the line.
+  // Qt's caret rectangle reaches one pixel below the line as well.
   const QRect around = cursorRect();
-  caret_ = QRect(around.x() + 5, around.y(), caret_width_, std::max(0, around.height() - 1)) & rect();
+  caret_ = QRect(around.x() + kCaretRectLead, around.y(), caret_width_,
+                 std::max(0, around.height() - 1)) &
+           rect();
   QStyleOptionFrame option;
   initStyleOption(&option);
   caret_shown_ = hasFocus() && (!hasSelectedText() ||
                                 style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected,
                                                    &option, this) != 0);
   caret_on_ = true;
-  const int flash = QGuiApplication::styleHints()->cursorFlashTime();
-  if (caret_shown_ && flash >= 2)
-    blink_.start(flash / 2, this);
+  if (caret_shown_ && flash_time_ >= 2)
+    blink_.start(flash_time_ / 2, this);
   else
     blink_.stop();
   caret_drawn_ = false;  // the line was just drawn without it
@@ -390,18 +431,31 @@ void Field::contextMenuEvent(QContextMenuEvent* event) {
     return;
   }
   if (!hasFocus()) setFocus(Qt::OtherFocusReason);
-  // The standard menu, with its Paste going through the same cut as Ctrl+V.
-  // Its Paste entry is named in newer Qt; older Qt shows the shortcut after a tab.
-  QMenu* menu = createStandardContextMenu();
+  // The entries of Qt's standard menu, enabled as Qt enables them, with the
+  // field's own paste behind Paste, the same as Ctrl+V.
+  auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  const QString paste_key =
-      QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
-  for (QAction* action : menu->actions()) {
-    if (action->objectName() == QStringLiteral("edit-paste") || action->text().endsWith(paste_key)) {
-      action->disconnect();
-      connect(action, &QAction::triggered, this, [this] { Paste(QClipboard::Clipboard); });
-    }
+  const bool editable = !isReadOnly();
+  const bool selected = hasSelectedText();
+  if (editable) {
+    connect(AddEntry(*menu, kUndo, isUndoAvailable()), &QAction::triggered, this, &QLineEdit::undo);
+    connect(AddEntry(*menu, kRedo, isRedoAvailable()), &QAction::triggered, this, &QLineEdit::redo);
+    menu->addSeparator();
+    connect(AddEntry(*menu, kCut, selected), &QAction::triggered, this, &QLineEdit::cut);
   }
+  connect(AddEntry(*menu, kCopy, selected), &QAction::triggered, this, &QLineEdit::copy);
+  if (editable) {
+    const bool offered = !QGuiApplication::clipboard()->text().isEmpty();
+    connect(AddEntry(*menu, kPaste, offered), &QAction::triggered, this,
+            [this] { Paste(QClipboard::Clipboard); });
+    // Delete with a selection deletes exactly it.
+    connect(AddEntry(*menu, kDelete, selected), &QAction::triggered, this, &QLineEdit::del);
+  }
+  menu->addSeparator();
+  const bool all_selected =
+      selectionStart() == 0 && selectionLength() == static_cast<int>(text().size());
+  connect(AddEntry(*menu, kSelectAll, !text().isEmpty() && !all_selected), &QAction::triggered,
+          this, &QLineEdit::selectAll);
   menu->popup(event->globalPos());
 }
 
@@ -419,7 +473,7 @@ void Field::mouseReleaseEvent(QMouseEvent* event) {
 void Field::paintEvent(QPaintEvent* event) {
   const bool blink_only = blink_pending_ && caret_.contains(event->rect());
   blink_pending_ = false;
-  if (line_control_ != nullptr && blink_only) {
+  if (blink_only) {
     // Nothing but the blink's phase has changed: the pixels at the caret are
     // inverted once more, and the rest of the line stays as it was painted.
     QPainter painter(this);
@@ -440,10 +494,8 @@ void Field::paintEvent(QPaintEvent* event) {
   painter.fillRect(QRect(line.right() + 1, line.top(), width() - line.right() - 1, line.height()),
                    background);
   DrawSunkenEdge(painter, rect());
-  if (line_control_ != nullptr) {
-    PlaceCaret(event->region());
-    if (caret_shown_ && caret_on_) InvertCaret(painter);
-  }
+  PlaceCaret(event->region());
+  if (caret_shown_ && caret_on_) InvertCaret(painter);
 }
 
 void Field::changeEvent(QEvent* event) {

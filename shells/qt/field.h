@@ -51,7 +51,6 @@ class Field final : public QLineEdit {
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void LayOutTextLine();
@@ -74,9 +73,8 @@ class Field final : public QLineEdit {
   bool writing_ = false;  // WriteContent's own change raises no notification of Qt's
   std::optional<Selection> kept_;  // hidden while the field has no focus
 
-  // The caret, blinked by the field itself (see field.cpp). Null when Qt's
-  // own caret is in use.
-  QObject* line_control_ = nullptr;
+  // The caret, blinked by the field itself (see field.cpp).
+  int flash_time_ = 0;  // the desktop's blink period, 0 for a caret that stays
   int caret_width_ = 1;
   QBasicTimer blink_;
   QRect caret_;                // where the caret stands, in the field's coordinates

@@ -21,10 +21,14 @@ void SetPlatformDefaults() {
 #endif
 }
 
-void EndProcessOnWayland(int exit_code) {
+void EndProcessOnWayland([[maybe_unused]] int exit_code) {
+  // The deadlock in Qt's wayland teardown, seen with Qt 6.4 (qt_compat.h);
+  // delete this once Qt 6.8 has aged out.
+#if QT_VERSION < QT_VERSION_CHECK(6, 9, 0)
   if (QGuiApplication::platformName() != QLatin1String("wayland")) return;
   std::fflush(nullptr);
   std::_Exit(exit_code);
+#endif
 }
 
 void* X11Display() {

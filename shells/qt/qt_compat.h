@@ -32,11 +32,13 @@ inline QPointF MousePosition(const QMouseEvent* event) {
 void SetPlatformDefaults();
 
 // After the event loop, before the QApplication is destroyed: on Wayland,
-// ends the process at once with `exit_code`. Qt's wayland platform (6.4 here)
-// can deadlock while it closes its connection, its main thread waiting for
-// its event thread and that one waiting inside wl_display_read_events, which
+// ends the process at once with `exit_code`. Qt 6.4's wayland platform can
+// deadlock while it closes its connection, its main thread waiting for its
+// event thread and that one waiting inside wl_display_read_events, which
 // would leave a process without a window running for ever. By then the window
-// is gone and nothing is left to write. Returns elsewhere.
+// is gone and nothing is left to write. Returns elsewhere. Built against Qt
+// 6.9 or newer it always returns: no Qt it has run on (5.15, 6.4, 6.8) is
+// known to be free of the fault, a newer one must show it again first.
 void EndProcessOnWayland(int exit_code);
 
 // The application's own Xlib connection (a Display*), or nullptr when the

@@ -2,7 +2,10 @@
 # The real program on Xvfb: the caret of the focused field blinks, with a few
 # typed digits and with a megabyte of pasted text in it. Screenshots of the
 # field over a few blink periods must show exactly two pictures, told apart
-# by a single caret-sized column of pixels and nothing else.
+# by a single caret-sized column of pixels and nothing else. And the blink
+# costs the idle program next to nothing however long the text: Qt's own
+# blink lays out and draws the whole line each time, a quarter of a core for
+# a megabyte, where the field's own one inverts the caret's pixels.
 #
 #   caret_blink.sh PATH/TO/quvenda
 set -euo pipefail
@@ -61,6 +64,37 @@ blinks() {
   fi
 }
 
+# cpu_ticks: the program's CPU time so far (user + system), in clock ticks.
+cpu_ticks() {
+  local stat
+  stat=$(cat "/proc/$pid/stat")
+  stat=${stat##*) }  # past the command name, which may hold blanks
+  # shellcheck disable=SC2086
+  set -- $stat
+  echo $((${12} + ${13}))
+}
+
+# idle_blinks WHAT: blinks WHAT, and the program's share of one core over
+# them must stay under 2 %. With a megabyte in the field its own blink
+# measured 0.1 to 0.5 % here, Qt's 6 to 30 % (the more, the busier the
+# machine).
+idle_blinks() {
+  local ticks_before ticks_after ns_before ns_after hz share
+  hz=$(getconf CLK_TCK)
+  ns_before=$(date +%s%N)
+  ticks_before=$(cpu_ticks)
+  blinks "$1"
+  ticks_after=$(cpu_ticks)
+  ns_after=$(date +%s%N)
+  # per mille of one core: ticks * 1e9 / hz over nanoseconds, times 1000
+  share=$(((ticks_after - ticks_before) * 1000000000 / hz * 1000 / (ns_after - ns_before)))
+  if [ "$share" -ge 20 ]; then
+    fail "$1: the idle program used $((share / 10)).$((share % 10)) % of a core while the caret blinked"
+  else
+    echo "caret_blink: $1: the idle program used $((share / 10)).$((share % 10)) % of a core"
+  fi
+}
+
 # settle: waits (up to about 90 s) until about a second and a half of the
 # field shows at most the two pictures of a blinking caret; their ids go to
 # $work/settled.
@@ -103,10 +137,10 @@ for _ in $(seq 240); do
   sleep 0.25
 done
 settle
-blinks "a megabyte pasted"
+idle_blinks "a megabyte pasted"
 xdotool key Home
 sleep 1
-blinks "a megabyte pasted, caret at its start"
+idle_blinks "a megabyte pasted, caret at its start"
 
 xdotool key Escape
 timeout 20 tail --pid="$pid" -f /dev/null || fail "Esc did not end the program"

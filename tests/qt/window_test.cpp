@@ -6,11 +6,16 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QTimer>
 #include <QMessageBox>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 #include <stdexcept>
 
 #include "harness.h"
@@ -268,6 +273,206 @@ TEST_F(WindowTest, TheContextMenuPastesUnfilteredAndDoesNotCountAsALossOfFocus) 
   EXPECT_EQ(Focus(), C::编辑框3);
   Key(Qt::Key_Tab);
   EXPECT_EQ(Text(C::编辑框3), "0.5");
+}
+
+// The field's own context menu against Qt's standard one for the same field
+// in the same state: the same entries, worded alike, enabled alike, and each
+// entry doing what Qt's does (the clipboard holds no NUL or line break here,
+// so Paste too).
+class FieldMenuTest : public WindowTest {
+ protected:
+  // A menu as the operator sees it: text, whether it can be chosen, icon.
+  static std::vector<std::string> Entries(const QWidget& menu) {
+    std::vector<std::string> entries;
+    for (const QAction* action : menu.actions()) {
+      if (action->isSeparator()) {
+        entries.push_back("----");
+        continue;
+      }
+      std::string entry = action->text().toStdString();
+      if (!action->isEnabled()) entry += " (disabled)";
+      if (!action->icon().isNull()) entry += " [" + action->icon().name().toStdString() + "]";
+      entries.push_back(entry);
+    }
+    return entries;
+  }
+
+  // Opens the field's own menu through the real event, as a menu key would.
+  QMenu* OpenOwnMenu(Field& field) {
+    const QRect line = field.TextLine();
+    QContextMenuEvent open(QContextMenuEvent::Keyboard, line.center(), field.mapToGlobal(line.center()));
+    QApplication::sendEvent(&field, &open);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  }
+
+  void CloseMenu(QMenu* menu) {
+    menu->close();
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  }
+
+  // What an entry leaves behind.
+  struct Outcome {
+    QString text, selected, clipboard;
+    int caret;
+    bool operator==(const Outcome&) const = default;
+  };
+  static Outcome OutcomeOf(const Field& field) {
+    return {field.text(), field.selectedText(), QGuiApplication::clipboard()->text(), field.cursorPosition()};
+  }
+};
+
+struct MenuState {
+  const char* what;
+  const char* text;     // written first
+  int select_from;      // then selected from here, -1 for no selection
+  int select_length;
+  const char* typed;    // then typed
+  bool undo;            // then one undo
+  const char* clipboard;
+  bool read_only;
+};
+
+const MenuState kMenuStates[] = {
+    {"empty, nothing on the clipboard", "", -1, 0, "", false, "", false},
+    {"text, caret at 0, text on the clipboard", "12345", -1, 0, "", false, "67", false},
+    {"part selected", "12345", 1, 2, "", false, "67", false},
+    {"all selected", "12345", 0, 5, "", false, "67", false},
+    {"selected backwards", "12345", 4, -3, "", false, "67", false},
+    {"after typing: undo", "", -1, 0, "12", false, "67", false},
+    {"after an undo: redo", "", -1, 0, "12", true, "67", false},
+    {"read-only, part selected", "12345", 1, 2, "", false, "67", true},
+    {"read-only, nothing selected", "12345", -1, 0, "", false, "67", true},
+};
+
+TEST_F(FieldMenuTest, TheContextMenuOffersAndDoesWhatQtsStandardMenuDoes) {
+  Field& field = FieldOf(C::编辑框1);
+  const auto enter = [&](const MenuState& state) {
+    field.setReadOnly(false);
+    Window().GiveFocus(C::编辑框1);
+    Window().WriteContent(C::编辑框1, state.text);
+    Type(state.typed);
+    if (state.undo) field.undo();
+    if (state.select_from >= 0) field.setSelection(state.select_from, state.select_length);
+    if (*state.clipboard != '\0')
+      QGuiApplication::clipboard()->setText(QString::fromLatin1(state.clipboard));
+    else
+      QGuiApplication::clipboard()->clear();
+    field.setReadOnly(state.read_only);
+  };
+  for (const MenuState& state : kMenuStates) {
+    SCOPED_TRACE(state.what);
+    enter(state);
+    QMenu* own = OpenOwnMenu(field);
+    ASSERT_NE(own, nullptr) << "no context menu";
+    const std::unique_ptr<QMenu> standard(field.createStandardContextMenu());
+    const std::vector<std::string> entries = Entries(*own);
+    EXPECT_EQ(entries, Entries(*standard));
+    CloseMenu(own);
+    // Each entry that can be chosen, chosen from either menu in the same state.
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i] == "----" || entries[i].find("(disabled)") != std::string::npos) continue;
+      SCOPED_TRACE(entries[i]);
+      enter(state);
+      own = OpenOwnMenu(field);
+      ASSERT_NE(own, nullptr);
+      own->actions().at(static_cast<int>(i))->trigger();
+      const Outcome by_own = OutcomeOf(field);
+      CloseMenu(own);
+      enter(state);
+      const std::unique_ptr<QMenu> qts(field.createStandardContextMenu());
+      qts->actions().at(static_cast<int>(i))->trigger();
+      const Outcome by_qt = OutcomeOf(field);
+      EXPECT_TRUE(by_own == by_qt) << "own: \"" << by_own.text.toStdString() << "\" selected \""
+                                   << by_own.selected.toStdString() << "\" caret " << by_own.caret
+                                   << " clipboard \"" << by_own.clipboard.toStdString() << "\"; Qt's: \""
+                                   << by_qt.text.toStdString() << "\" selected \""
+                                   << by_qt.selected.toStdString() << "\" caret " << by_qt.caret
+                                   << " clipboard \"" << by_qt.clipboard.toStdString() << "\"";
+    }
+  }
+  field.setReadOnly(false);
+}
+
+// Where two pictures differ: the box around the differing pixels and their
+// number, or "none".
+std::string DifferingPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return "the sizes";
+  const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+  QRect box;
+  int n = 0;
+  for (int row = 0; row < x.height(); ++row) {
+    for (int col = 0; col < x.width(); ++col) {
+      if (x.pixel(col, row) != y.pixel(col, row)) {
+        box |= QRect(col, row, 1, 1);
+        ++n;
+      }
+    }
+  }
+  if (n == 0) return "none";
+  return std::to_string(n) + " in " + std::to_string(box.width()) + "x" + std::to_string(box.height()) +
+         "+" + std::to_string(box.x()) + "+" + std::to_string(box.y());
+}
+
+// The field blinks its caret itself: the caret it draws stands where Qt
+// would draw its own, as wide, inverting the same pixels. A plain QLineEdit
+// laid out alike, in a window of its own, shows Qt's caret for comparison
+// (Qt's own blink is off in this program, so its caret stays shown).
+TEST_F(WindowTest, TheFieldsCaretIsQtsCaretPixelForPixel) {
+  const QString long_text(200, QLatin1Char('7'));
+  struct CaretCase {
+    QString text;
+    int caret;
+  };
+  const CaretCase cases[] = {{QString(), 0},
+                             {QStringLiteral("12345"), 0},
+                             {QStringLiteral("12345"), 2},
+                             {QStringLiteral("12345"), 5},
+                             {QStringLiteral("1.5e+3"), 3},
+                             {long_text, 200}};  // scrolled to show its end
+  for (const C control : {C::编辑框1, C::编辑框2, C::编辑框3, C::编辑框4}) {
+    for (const CaretCase& c : cases) {
+      SCOPED_TRACE(std::string(SettingsOf(control).role) + ", \"" + c.text.left(8).toStdString() +
+                   "\", caret at " + std::to_string(c.caret));
+      Field& field = FieldOf(control);
+      Window().activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+      Window().GiveFocus(control);
+      // How far a line edit has scrolled depends on where its caret was at
+      // its last paint: both are painted with the caret at 0 first.
+      field.setText(c.text);
+      field.setCursorPosition(0);
+      field.grab();
+      field.setCursorPosition(c.caret);
+      ASSERT_TRUE(field.hasFocus());
+      const QImage ours = field.grab().toImage().copy(field.TextLine());
+
+      QWidget host;
+      QLineEdit plain(&host);
+      plain.setFrame(false);
+      plain.setFont(field.font());
+      plain.setPalette(field.palette());
+      plain.setAlignment(field.alignment());
+      plain.setContentsMargins(field.contentsMargins());
+      plain.setGeometry(QRect(QPoint(0, 0), field.size()));
+      plain.setMaxLength(field.maxLength());
+      plain.setText(c.text);
+      plain.setCursorPosition(0);
+      plain.grab();
+      plain.setCursorPosition(c.caret);
+      host.resize(field.size());
+      const QImage unfocused = plain.grab().toImage().copy(field.TextLine());
+      host.show();
+      host.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+      plain.setFocus();
+      ASSERT_TRUE(plain.hasFocus());
+      const QImage qts = plain.grab().toImage().copy(field.TextLine());
+      ASSERT_NE(DifferingPixels(qts, unfocused), "none") << "the plain line edit showed no caret";
+      EXPECT_EQ(DifferingPixels(ours, qts), "none");
+      EXPECT_NE(DifferingPixels(ours, unfocused), "none") << "the field showed no caret";
+    }
+  }
 }
 
 TEST_F(WindowTest, TheRateRewriteComesBeforeTheLostFocusNotification) {
