@@ -28,12 +28,14 @@ int TextHeight(HFONT font, const wchar_t* text, int length) {
 // A character beyond the BMP (an emoji, say, pasted in) is a pair of UTF-16
 // units. Some edit controls (wine's) move the caret and delete by unit: the
 // caret could stop between the two, and Backspace or Delete leave half a
-// character, which no encoding can hold. Where the control already keeps a
-// pair whole, nothing here changes anything.
-bool SplitsPair(const std::wstring& text, DWORD position) {
-  return position > 0 && position < text.size() && IS_HIGH_SURROGATE(text[position - 1]) &&
-         IS_LOW_SURROGATE(text[position]);
+// character, which no encoding can hold. The field's rules (entry/field.h)
+// take a pair whole; where the control already does, they change nothing.
+std::u16string_view Units(const std::wstring& text) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16 units");
+  return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
 }
+
+int Position(DWORD position) { return static_cast<int>(position); }
 
 struct Selection {
   DWORD start = 0;
@@ -140,12 +142,10 @@ LRESULT Field::Base(UINT message, WPARAM wparam, LPARAM lparam) {
 void Field::SelectWholeCharacter(int direction) {
   const Selection selection = SelectionOf(hwnd_);
   if (selection.start != selection.end) return;
-  const DWORD caret = selection.start;
   const std::wstring text = Text();
-  if (direction < 0 && caret >= 2 && SplitsPair(text, caret - 1)) {
-    SendMessageW(hwnd_, EM_SETSEL, caret - 2, static_cast<LPARAM>(caret));
-  } else if (direction > 0 && SplitsPair(text, caret + 1)) {
-    SendMessageW(hwnd_, EM_SETSEL, caret, static_cast<LPARAM>(caret + 2));
+  const TextRange removed = DeletedByKey(Units(text), Position(selection.start), direction);
+  if (removed.end - removed.start == 2) {
+    SendMessageW(hwnd_, EM_SETSEL, static_cast<WPARAM>(removed.start), removed.end);
   }
 }
 
@@ -163,11 +163,11 @@ LRESULT Field::OnKeyDown(WPARAM key, LPARAM lparam) {
   // a pair is the caret: it goes on over the pair's other half.
   const Selection selection = SelectionOf(hwnd_);
   const std::wstring text = Text();
-  const bool start_splits = SplitsPair(text, selection.start);
-  const bool end_splits = SplitsPair(text, selection.end);
+  const bool start_splits = SplitsPair(Units(text), Position(selection.start));
+  const bool end_splits = SplitsPair(Units(text), Position(selection.end));
   if (!start_splits && !end_splits) return result;
   const DWORD split = start_splits ? selection.start : selection.end;
-  const DWORD caret = direction < 0 ? split - 1 : split + 1;
+  const auto caret = static_cast<DWORD>(OutOfPair(Units(text), Position(split), direction));
   const DWORD anchor = selection.start == selection.end ? caret
                        : start_splits                   ? selection.end
                                                         : selection.start;
