@@ -58,9 +58,9 @@ make_roots_meanwhile() {  # make_roots_meanwhile STAGE...
       root_path trixie "$root/tests/roots/trixie.packages"
     fi
     if [[ $stages == *" release "* ]]; then
-      root_minimal bookworm && root_minimal trixie &&
-        root_path trixie "$root/tests/roots/trixie.packages" &&
-        root_path bookworm "$root/tests/roots/bookworm.packages"
+      for suite in $(package_suites); do
+        root_minimal "$suite" && root_path "$suite" "$root/tests/roots/$suite.packages" || break
+      done
     fi
   ) >"$root/build/roots.log" 2>&1 &
 }

@@ -30,7 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for suite in ${QUVENDA_AUTOPKGTEST_SUITES:-trixie bookworm}; do
+for suite in ${QUVENDA_AUTOPKGTEST_SUITES:-$(package_suites)}; do
   enter_test_root "$suite" || continue
   log=$work/$suite.log
   start=$(date +%s)

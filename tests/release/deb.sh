@@ -86,7 +86,7 @@ check "a Debian changelog for version $version" \
 # Installed, started and purged in a root of each release: from the
 # release's archive come the dependencies the root lacks. Each root is an
 # overlay, thrown away when left.
-for suite in ${QUVENDA_DEB_SUITES:-trixie bookworm}; do
+for suite in ${QUVENDA_DEB_SUITES:-$(package_suites)}; do
   enter_test_root "$suite" || continue
   # The package from inside the root, wherever DIST is.
   cp "$deb" "$root_dir/root/"

@@ -6,8 +6,9 @@
 # failing, no broken symlink. The roots are piuparts' own throwaway copies;
 # nothing is installed on this machine.
 #
-#   piuparts.sh DIST [SUITE...]   SUITE: a Debian code name; bookworm and
-#                                 trixie when none is given
+#   piuparts.sh DIST [SUITE...]   SUITE: a Debian code name; when none is
+#                                 given, each release a package built here
+#                                 installs on (package_suites)
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 # shellcheck source=../roots/roots.sh
@@ -15,7 +16,7 @@ set -uo pipefail
 dist=$(realpath "$1")
 shift
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(bookworm trixie)
+[ ${#suites[@]} -gt 0 ] || read -ra suites <<<"$(package_suites)"
 deb=$(artefact "$dist" deb)
 [ -n "$deb" ] || { echo "piuparts: no .deb in $dist" >&2; exit 1; }
 if [ "$(id -u)" -ne 0 ]; then

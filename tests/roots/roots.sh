@@ -28,6 +28,22 @@ root_is_host() {
   grep -qx "VERSION_CODENAME=$1" /etc/os-release 2>/dev/null
 }
 
+# package_suites: the Debian releases a package built on this machine
+# installs on: this machine's own and each later one. A package built on
+# Debian 12 depends on its Qt 6.4 and installs on Debian 13 as well (t64
+# packages provide the old names); one built on Debian 13 depends on Qt 6.8,
+# which Debian 12 does not have.
+package_suites() {
+  local suites=(bookworm trixie) i
+  for i in "${!suites[@]}"; do
+    if root_is_host "${suites[$i]}"; then
+      echo "${suites[@]:$i}"
+      return
+    fi
+  done
+  echo "${suites[@]}"
+}
+
 root_sources() {
   echo "deb $roots_mirror $1 main"
   echo "deb $roots_mirror $1-updates main"
