@@ -13,6 +13,7 @@
 #include "entry/keys.h"
 #include "shells/qt/accessibility.h"
 #include "shells/qt/field.h"
+#include "shells/qt/high_contrast.h"
 #include "shells/qt/key_map.h"
 #include "shells/qt/qt_compat.h"
 #include "shells/qt/widgets.h"
@@ -85,12 +86,16 @@ MainWindow::MainWindow(std::span<const Binding> bindings)
         break;
     }
     controls_[Index(settings.control)] = widget;
+    product_palettes_[Index(settings.control)] = widget->palette();
   }
+  contrast_ = std::make_unique<HighContrastWatch>([this](bool on) { FollowPlatformColours(on); });
+  FollowPlatformColours(contrast_->IsOn());
   qApp->installEventFilter(&filter_);
 }
 
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(&filter_);
+  contrast_.reset();  // no word of a switch reaches controls on their way out
   // The controls refer to the codec and the event layer: they go first.
   for (QWidget*& widget : controls_) {
     delete widget;
@@ -164,7 +169,35 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.fillRect(event->rect(), ToQColor(kMainWindow.background));
+  painter.fillRect(event->rect(), platform_colours_ ? palette().color(QPalette::Window)
+                                                    : ToQColor(kMainWindow.background));
+}
+
+// The platform's palette is what the desktop's own theme gives the
+// application (a high-contrast theme's colours, where the platform theme
+// has them), not the style's built-in one, which would ignore it. Each
+// widget reads it while painting, so a change of the desktop's theme while
+// high contrast is on shows at once too.
+void MainWindow::FollowPlatformColours(bool follow) {
+  if (follow == platform_colours_) return;
+  platform_colours_ = follow;
+  for (const ControlSettings& settings : kControls) {
+    QWidget* widget = Widget(settings.control);
+    switch (settings.kind) {
+      case ControlKind::编辑框:
+        // An empty palette sets no colour of its own: the field inherits the
+        // window's, which is the application's. The product's palette set
+        // back gives the field exactly the colours it was built with.
+        widget->setPalette(follow ? QPalette() : product_palettes_[Index(settings.control)]);
+        break;
+      case ControlKind::标签:
+        static_cast<Label*>(widget)->FollowPlatformColours(follow);
+        break;
+      case ControlKind::按钮:
+        break;  // drawn in the platform's colours either way
+    }
+  }
+  update();
 }
 
 bool MainWindow::PreTranslate(QObject* receiver, QEvent* event) {

@@ -5,9 +5,11 @@
 // addressed to sees it.
 
 #include <QObject>
+#include <QPalette>
 #include <QPoint>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <span>
 
 #include "app/controls.h"
@@ -20,6 +22,7 @@ class QEvent;
 namespace quvenda {
 
 class Field;
+class HighContrastWatch;
 class MainWindow;
 
 // Installed on the application: Qt offers it every event before the
@@ -47,6 +50,13 @@ class MainWindow final : public QWidget, public Form {
   void ShowCentred();
 
   QWidget* Widget(Control control) const { return controls_[Index(control)]; }
+
+  // While the desktop asks for high contrast, the window, the labels and the
+  // fields take their colours from the platform's palette instead of the
+  // product's; the buttons always have the platform's. Texts, caret,
+  // selection and focus stay as they are.
+  void FollowPlatformColours(bool follow);
+
   Field* FieldWidget(Control field) const;  // nullptr for a label or a button
 
   // The pre-translation step: true when the entry layer consumed the input.
@@ -73,6 +83,9 @@ class MainWindow final : public QWidget, public Form {
   GbkCodec codec_;
   EventLayer events_;
   std::array<QWidget*, kControlCount> controls_{};
+  std::array<QPalette, kControlCount> product_palettes_{};  // the fields' own
+  bool platform_colours_ = false;
+  std::unique_ptr<HighContrastWatch> contrast_;
   InputFilter filter_;
   QPoint origin_;
   QSize corrected_for_;  // the frame size the client size was last fitted to

@@ -48,10 +48,16 @@ Label::Label(const ControlSettings& settings, QWidget* parent)
   setGeometry(settings.left, settings.top, settings.width, settings.height);
 }
 
+void Label::FollowPlatformColours(bool follow) {
+  if (follow == platform_colours_) return;
+  platform_colours_ = follow;
+  update();
+}
+
 void Label::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), background_);
-  painter.setPen(colour_);
+  painter.fillRect(rect(), platform_colours_ ? palette().color(QPalette::Window) : background_);
+  painter.setPen(platform_colours_ ? palette().color(QPalette::WindowText) : colour_);
   // drawText clips to the widget; TextSingleLine keeps a line break from wrapping.
   painter.drawText(rect(), static_cast<int>(alignment_) | Qt::TextSingleLine, text_);
 }

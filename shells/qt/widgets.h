@@ -22,10 +22,13 @@ inline QString FromUtf8(std::string_view s) {
 Qt::Alignment ToQtAlignment(Align align);
 
 // A plain rectangle that paints its background and one clipped, unwrapped
-// line of text, vertically centred; an ampersand is just an ampersand.
+// line of text, vertically centred; an ampersand is just an ampersand. Its
+// colours are the product's, or the platform's palette (window text on the
+// window's ground) while the desktop asks for high contrast.
 class Label final : public QWidget {
  public:
   Label(const ControlSettings& settings, QWidget* parent);
+  void FollowPlatformColours(bool follow);
   const QString& text() const { return text_; }
   Qt::Alignment alignment() const { return alignment_; }
   // The field this label captions, if any.
@@ -40,6 +43,7 @@ class Label final : public QWidget {
   const QColor background_;
   const Qt::Alignment alignment_;
   const std::optional<Control> caption_of_;
+  bool platform_colours_ = false;
 };
 
 // An ordinary push button that is never a default button: Enter does not
