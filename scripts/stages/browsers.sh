@@ -1,6 +1,8 @@
 # The page in Debian's chromium and firefox-esr (puppeteer-core; it never
 # downloads a browser): the scenario files, offline use and a phone's screen,
-# keys typed while the page starts, and axe and lighthouse.
+# keys typed while the page starts, axe and lighthouse, the page against the
+# control table, and the system's colours under forced colours and more
+# contrast.
 
 # The npm packages are installed from the lock file, again only when the lock
 # file changed.
@@ -29,6 +31,8 @@ browsers_stage() {
     step "browsers: offline and phone" node "$root/tests/web/offline_phone.mjs" --site "$site"
     step "browsers: keys typed while the page starts" node "$root/tests/web/typeahead.mjs" --site "$site"
     step "browsers: axe and lighthouse" node "$root/tests/web/audit.mjs" --site "$site"
+    step "browsers: the page as the control table says" node "$root/tests/web/table.mjs" --site "$site"
+    step "browsers: forced colours and more contrast" node "$root/tests/web/contrast.mjs" --site "$site"
   fi
   echo "browsers: $((SECONDS - start)) s"
 }

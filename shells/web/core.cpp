@@ -14,6 +14,7 @@
 #include "entry/field.h"
 #include "entry/input_mode.h"
 #include "entry/keys.h"
+#include "shells/web/form_names.h"
 
 #define QUVENDA_IMPORT(name) __attribute__((import_module("env"), import_name(#name)))
 #define QUVENDA_EXPORT(name) __attribute__((export_name(#name)))
@@ -35,6 +36,29 @@ namespace quvenda {
 namespace {
 
 std::string exchange;
+
+void AppendRgb(std::string& out, Rgb colour) {
+  out += '[' + std::to_string(colour.r) + ',' + std::to_string(colour.g) + ',' +
+         std::to_string(colour.b) + ']';
+}
+
+void AppendString(std::string& out, std::string_view text) {
+  out += '"';
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
 
 bool IsControl(int control) { return control >= 0 && control < kControlCount; }
 
@@ -99,7 +123,8 @@ QUVENDA_EXPORT(start) void Start() {
 
 // Input addressed to a control (or, with control -1, to the page itself):
 // kind is InputKind, key the Windows virtual-key code (a character's code for
-// Char), held bit 0 Ctrl, bit 1 Shift, bit 2 Alt. Non-zero: consumed.
+// Char), held the modifier bits (kModCtrl, kModShift, kModAlt) held down.
+// Non-zero: consumed.
 QUVENDA_EXPORT(pre_translate)
 int PreTranslate(int kind, int control, int key, int held, int x, int y) {
   InputMessage message;
@@ -110,8 +135,8 @@ int PreTranslate(int kind, int control, int key, int held, int x, int y) {
                            message.kind == InputKind::SysKeyDown ||
                            message.kind == InputKind::KeyUp || message.kind == InputKind::SysKeyUp;
   message.key_code = key;
-  message.modifiers = ModifierState((held & 1) != 0, (held & 2) != 0, (held & 4) != 0,
-                                    key_message ? key : 0);
+  message.modifiers = ModifierState((held & kModCtrl) != 0, (held & kModShift) != 0,
+                                    (held & kModAlt) != 0, key_message ? key : 0);
   message.x = x;
   message.y = y;
   return layer.PreTranslateInput(message) ? 1 : 0;
@@ -148,6 +173,48 @@ QUVENDA_EXPORT(focus_loss_rewrite) int FocusLoss(int control, int selection_star
 }
 
 QUVENDA_EXPORT(exchange_length) int ExchangeLength() { return static_cast<int>(exchange.size()); }
+
+// The control table and the main window as the core has them, JSON (UTF-8)
+// in the exchange buffer, for the page's tests to hold the page against.
+// Returns its length.
+QUVENDA_EXPORT(table_json) int TableJson() {
+  static constexpr std::string_view kKinds[] = {"field", "label", "button"};
+  static constexpr std::string_view kAligns[] = {"left", "centre", "right"};
+  std::string out = "{\"window\":{\"title\":";
+  AppendString(out, kMainWindow.title);
+  out += ",\"width\":" + std::to_string(kMainWindow.width) +
+         ",\"height\":" + std::to_string(kMainWindow.height) + ",\"background\":";
+  AppendRgb(out, kMainWindow.background);
+  out += "},\"controls\":[";
+  for (const ControlSettings& row : kControls) {
+    if (row.control != kControls.front().control) out += ',';
+    out += "{\"name\":";
+    AppendString(out, web::FormNameOf(row.control));
+    out += ",\"kind\":";
+    AppendString(out, kKinds[static_cast<int>(row.kind)]);
+    out += ",\"left\":" + std::to_string(row.left) + ",\"top\":" + std::to_string(row.top) +
+           ",\"width\":" + std::to_string(row.width) +
+           ",\"height\":" + std::to_string(row.height) + ",\"text\":";
+    AppendString(out, row.text);
+    out += ",\"align\":";
+    AppendString(out, kAligns[static_cast<int>(row.align)]);
+    out += ",\"textColour\":";
+    AppendRgb(out, row.text_colour);
+    out += ",\"background\":";
+    AppendRgb(out, row.background);
+    out += ",\"inputMode\":" + std::to_string(static_cast<int>(row.input_mode)) +
+           ",\"captionOf\":";
+    if (row.caption_of) {
+      AppendString(out, web::FormNameOf(*row.caption_of));
+    } else {
+      out += "null";
+    }
+    out += '}';
+  }
+  out += "]}";
+  exchange = std::move(out);
+  return static_cast<int>(exchange.size());
+}
 
 // The page lost or regained the system's focus (the window's deactivation and
 // activation).

@@ -71,23 +71,19 @@ if (typeof document === "undefined") {
   module.exports = QuvendaGbk;
 } else (() => {
   const { gbkBytes, encode, decode } = QuvendaGbk;
-  // The controls in the control table's order: an index is the core's
-  // Control value.
-  const NAMES = ["编辑框1", "编辑框2", "编辑框3", "计算按钮", "标签2", "标签3", "标签4", "标签5",
-    "编辑框4", "清除按钮", "标签1"];
-  const RESULT = 8; // 编辑框4
-  const WIDTH = [40, 40, 40, 110, 50, 50, 50, 50, 60, 110, 358];
+  // The control table and the core's enumerations, as the build writes them
+  // here from app/ and entry/ (page_gen.cpp): NAMES, the controls in the
+  // table's order (an index is the core's Control value); RESULT, the result
+  // field; WIDTH, each control's width in window pixels; and the numbers of
+  // InputKind (KIND_), Event (EVENT_), the key codes (VK_) and the modifier
+  // bits (MOD_) that the layer hands the core.
+  // @TABLE@
+  // Windows key codes the core has no name for: the browsers' keyCode of the
+  // arrows, and what an input method's keys arrive as on Windows.
+  const VK_LEFT = 37, VK_UP = 38, VK_PROCESSKEY = 229;
   // A field's text line, in window pixels from its top: under the two-pixel
   // edge and a one-pixel strip, 14 high (the page's CSS draws the same).
   const EDGE = 2, LINE_TOP = 3, LINE_BOTTOM = 17;
-
-  // The core's enumerations (entry/events.h).
-  const KIND_KEY_DOWN = 0, KIND_SYS_KEY_DOWN = 1, KIND_LEFT_BUTTON_DOWN = 8,
-    KIND_LEFT_BUTTON_DOUBLE_CLICK = 10;
-  const EVENT_CLICKED = 2, EVENT_GOT_FOCUS = 11, EVENT_LOST_FOCUS = 12,
-    EVENT_CONTENT_CHANGED = 13;
-  const VK_TAB = 9, VK_RETURN = 13, VK_SPACE = 32, VK_LEFT = 37, VK_UP = 38, VK_DOWN = 40,
-    VK_PROCESSKEY = 229;
 
   const controls = NAMES.map((name) => document.getElementById(name));
   const index = new Map(controls.map((el, i) => [el, i]));
@@ -178,7 +174,7 @@ if (typeof document === "undefined") {
   // Keys
 
   function held(e) {
-    return (e.ctrlKey ? 1 : 0) | (e.shiftKey ? 2 : 0) | (e.altKey ? 4 : 0);
+    return (e.ctrlKey ? MOD_CTRL : 0) | (e.shiftKey ? MOD_SHIFT : 0) | (e.altKey ? MOD_ALT : 0);
   }
 
   // The Windows virtual-key code of a key. Browsers give it as keyCode, but

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 namespace quvenda::scenario {
 namespace {
@@ -531,6 +532,136 @@ std::string Format(const Step& step) {
     case StepKind::ExpectExit: return "expect exit " + std::to_string(step.number);
   }
   return "?";
+}
+
+std::string JsonString(std::u32string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  const auto unit = [&](std::uint32_t u) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 15];
+  };
+  for (char32_t c : text) {
+    if (c == U'"' || c == U'\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else if (c >= 0x10000 && c <= 0x10FFFF) {
+      const std::uint32_t v = static_cast<std::uint32_t>(c) - 0x10000;
+      unit(0xD800 + (v >> 10));
+      unit(0xDC00 + (v & 0x3FF));
+    } else {
+      unit(static_cast<std::uint32_t>(c));
+    }
+  }
+  return out + '"';
+}
+
+namespace {
+
+std::string Json(std::string_view utf8) { return JsonString(FromUtf8(utf8)); }
+
+std::string_view KindName(StepKind kind) {
+  constexpr std::string_view kNames[] = {
+      "type",  "key",        "down",       "up",          "hold",        "click",
+      "doubleClick", "press", "release",   "paste",       "clipboard",   "deactivate",
+      "activate",    "close", "expectTexts", "expectFocus", "expectCaret", "expectExit"};
+  static_assert(std::size(kNames) == static_cast<std::size_t>(StepKind::ExpectExit) + 1);
+  return kNames[static_cast<int>(kind)];
+}
+
+bool HasStroke(StepKind kind) {
+  return kind == StepKind::Key || kind == StepKind::Down || kind == StepKind::Up ||
+         kind == StepKind::Hold;
+}
+
+std::string StepJson(const Step& step) {
+  constexpr std::string_view kStrips[] = {"neither", "upper", "lower"};
+  constexpr std::string_view kRoutes[] = {"esc", "alt-f4", "button", "sysmenu"};
+  std::string out = "{\"kind\":" + Json(KindName(step.kind));
+  out += ",\"line\":" + std::to_string(step.line);
+  out += ",\"text\":" + JsonString(step.text);
+  out += ",\"stroke\":";
+  if (HasStroke(step.kind)) {
+    out += "{\"key\":" + Json(KeyName(step.stroke.key)) +
+           ",\"modifiers\":" + std::to_string(step.stroke.modifiers) +
+           ",\"numlock\":" + (step.stroke.numlock ? "true" : "false") + "}";
+  } else {
+    out += "null";
+  }
+  out += ",\"repeats\":" + std::to_string(step.repeats);
+  out += ",\"holdMs\":" + std::to_string(step.hold_ms);
+  out += ",\"control\":" + Json(ControlName(step.control));
+  out += ",\"strip\":" + Json(kStrips[static_cast<int>(step.strip)]);
+  out += ",\"route\":" + Json(kRoutes[static_cast<int>(step.route)]);
+  out += ",\"texts\":[";
+  for (std::size_t i = 0; i < step.texts.size(); ++i) {
+    if (i > 0) out += ',';
+    // Appended piece by piece: GCC 12 at -O3 takes "[" + a temporary for an
+    // overlapping copy (a false -Wrestrict).
+    out += '[';
+    out += Json(ControlName(step.texts[i].first));
+    out += ',';
+    out += JsonString(step.texts[i].second);
+    out += ']';
+  }
+  out += "],\"focus\":" + (step.focus ? Json(ControlName(*step.focus)) : std::string("null"));
+  out += ",\"number\":" + std::to_string(step.number);
+  out += ",\"format\":" + Json(Format(step));
+  return out + "}";
+}
+
+template <typename T, typename Each>
+std::string JsonList(const std::vector<T>& items, Each each) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += ',';
+    out += each(items[i]);
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+std::string ToJson(const Parsed& parsed) {
+  std::string out = "{\"scenarios\":";
+  out += JsonList(parsed.scenarios, [](const Scenario& scenario) {
+    return "{\"title\":" + Json(scenario.title) + ",\"file\":" + Json(scenario.file) +
+           ",\"line\":" + std::to_string(scenario.line) +
+           ",\"steps\":" + JsonList(scenario.steps, StepJson) + "}";
+  });
+  out += ",\"errors\":";
+  out += JsonList(parsed.errors, [](const ParseError& error) {
+    return "{\"file\":" + Json(error.file) + ",\"line\":" + std::to_string(error.line) +
+           ",\"message\":" + Json(error.message) + "}";
+  });
+  return out + "}";
+}
+
+std::string VocabularyJson() {
+  std::vector<std::string> controls, fields, keys, keypad, expectations;
+  for (const ControlSettings& row : kControls) {
+    controls.push_back(Json(ControlName(row.control)));
+    if (IsField(row.control)) fields.push_back(Json(ControlName(row.control)));
+  }
+  for (const KeyRow& row : kKeys) {
+    keys.push_back(Json(row.name));
+    if (IsKeypad(row.key)) keypad.push_back(Json(row.name));
+  }
+  for (int k = 0; k <= static_cast<int>(StepKind::ExpectExit); ++k) {
+    Step step;
+    step.kind = static_cast<StepKind>(k);
+    if (step.IsExpectation()) expectations.push_back(Json(KindName(step.kind)));
+  }
+  const auto list = [](const std::vector<std::string>& items) {
+    return JsonList(items, [](const std::string& item) { return item; });
+  };
+  return "{\"controls\":" + list(controls) + ",\"fields\":" + list(fields) +
+         ",\"keys\":" + list(keys) + ",\"keypad\":" + list(keypad) +
+         ",\"modifiers\":{\"ctrl\":" + std::to_string(kCtrl) +
+         ",\"shift\":" + std::to_string(kShift) + ",\"alt\":" + std::to_string(kAlt) +
+         "},\"expectations\":" + list(expectations) + "}";
 }
 
 std::u32string FromUtf8(std::string_view utf8) {

@@ -144,6 +144,32 @@ std::string Format(const Step& step);
 // character as "c"*N.
 std::string Quote(std::u32string_view text);
 
+// The parsed files as JSON, for runners in other languages (the page's, in
+// JavaScript), which then need no reader of their own: {"scenarios":
+// [{"title", "file", "line", "steps": [STEP…]}…], "errors": [{"file",
+// "line", "message"}…]}. A STEP has every member of Step, named in
+// camelCase: "kind" ("type", "key", "down", "up", "hold", "click",
+// "doubleClick", "press", "release", "paste", "clipboard", "deactivate",
+// "activate", "close", "expectTexts", "expectFocus", "expectCaret",
+// "expectExit"), "line", "text", "stroke" ({"key" (KeyName), "modifiers",
+// "numlock"}, null for a step without a key), "repeats", "holdMs",
+// "control" (a form name), "strip" ("neither", "upper", "lower"), "route"
+// ("esc", "alt-f4", "button", "sysmenu"), "texts" ([[FIELD, TEXT]…]),
+// "focus" (a form name or null), "number", and "format", the step as Format
+// writes it. Texts are strings of the characters as read (a character
+// beyond the BMP as its surrogate pair, everything outside printable ASCII
+// escaped).
+std::string ToJson(const Parsed& parsed);
+
+// The words of the format as JSON: {"controls": [every form name, in table
+// order], "fields": [the fields' names], "keys": [every KEY], "keypad":
+// [the keypad's KEYs], "modifiers": {"ctrl", "shift", "alt"} (the bits),
+// "expectations": [the kinds that are expectations]}.
+std::string VocabularyJson();
+
+// A text as a JSON string (with its quotes).
+std::string JsonString(std::u32string_view text);
+
 std::string_view ControlName(Control control);
 std::optional<Control> ControlFromName(std::string_view name);
 

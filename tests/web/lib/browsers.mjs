@@ -38,8 +38,9 @@ const FIREFOX_PREFS = {
 
 export const BROWSERS = ['chromium', 'firefox'];
 
-// launch('chromium' | 'firefox', { viewport }) -> { kind, browser, version, close() }
-export async function launch(kind, { viewport = { width: 1024, height: 768 } } = {}) {
+// launch('chromium' | 'firefox', { viewport, firefoxPrefs }) -> { kind, browser, version, close() }
+// firefoxPrefs: more preferences for Firefox's profile (its colour settings).
+export async function launch(kind, { viewport = { width: 1024, height: 768 }, firefoxPrefs = {} } = {}) {
   let browser;
   let profile = null;
   if (kind === 'chromium') {
@@ -60,7 +61,7 @@ export async function launch(kind, { viewport = { width: 1024, height: 768 } } =
       executablePath: FIREFOX,
       headless: true,
       defaultViewport: viewport,
-      extraPrefsFirefox: FIREFOX_PREFS,
+      extraPrefsFirefox: { ...FIREFOX_PREFS, ...firefoxPrefs },
       protocolTimeout: 120_000,
     });
   } else {
