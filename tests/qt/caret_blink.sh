@@ -88,7 +88,12 @@ idle_blinks() {
   ns_after=$(date +%s%N)
   # per mille of one core: ticks * 1e9 / hz over nanoseconds, times 1000
   share=$(((ticks_after - ticks_before) * 1000000000 / hz * 1000 / (ns_after - ns_before)))
-  if [ "$share" -ge 20 ]; then
+  if [ -n "${QUVENDA_SANITIZED:-}" ]; then
+    # Under ASan and UBSan every paint of a megabyte's line costs many times
+    # what it does in the program users run: no bound tells the two blinks
+    # apart there.
+    echo "caret_blink: $1: the idle program used $((share / 10)).$((share % 10)) % of a core (a sanitizer build: not judged)"
+  elif [ "$share" -ge 20 ]; then
     fail "$1: the idle program used $((share / 10)).$((share % 10)) % of a core while the caret blinked"
   else
     echo "caret_blink: $1: the idle program used $((share / 10)).$((share % 10)) % of a core"
