@@ -28,6 +28,11 @@
 namespace quvenda {
 namespace {
 
+// A QString's UTF-16 units as the core's field rules take them.
+std::u16string_view Units(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
 // The sunken edge, as thick as a Windows client edge.
 constexpr int kEdge = 2;
 
@@ -282,30 +287,8 @@ void Field::LayOutTextLine() {
 }
 
 QString Field::Filtered(const QString& typed) {
-  QString kept;
-  for (TextSize i = 0; i < typed.size();) {
-    const TextSize n = typed.at(i).isHighSurrogate() && i + 1 < typed.size() ? 2 : 1;
-    const QString one = typed.mid(i, n);
-    const char32_t code = n == 2 ? QChar::surrogateToUcs4(typed.at(i), typed.at(i + 1))
-                                 : typed.at(i).unicode();
-    bool accepted;
-    if (code < 0x80) {
-      accepted = AcceptsTypedChar(mode_, static_cast<int>(code));
-    } else {
-      // Windows delivers a double-byte character as its two bytes, each of
-      // which must pass; a character outside GBK is judged by its own code.
-      const std::string bytes = codec_.Encode(one);
-      if (bytes.size() == 2) {
-        accepted = AcceptsTypedChar(mode_, static_cast<unsigned char>(bytes[0])) &&
-                   AcceptsTypedChar(mode_, static_cast<unsigned char>(bytes[1]));
-      } else {
-        accepted = AcceptsTypedChar(mode_, static_cast<int>(code));
-      }
-    }
-    if (accepted) kept += one;
-    i += n;
-  }
-  return kept;
+  const std::u16string kept = KeepTyped(mode_, Units(typed));
+  return QString::fromUtf16(kept.data(), static_cast<TextSize>(kept.size()));
 }
 
 // The clipboard's text goes in as it stands, unfiltered, but only up to its
@@ -316,13 +299,9 @@ void Field::Paste(QClipboard::Mode mode) {
   if (isReadOnly()) return;
   const QMimeData* offered = QGuiApplication::clipboard()->mimeData(mode);
   if (offered == nullptr || !offered->hasText()) return;
-  QString text = offered->text();
-  TextSize end = 0;
-  while (end < text.size() && text[end] != QChar(u'\0') && text[end] != QChar(u'\r') &&
-         text[end] != QChar(u'\n')) {
-    ++end;
-  }
-  text.truncate(end);
+  const QString offered_text = offered->text();
+  const std::u16string_view first = FirstLine(Units(offered_text));
+  const QString text = QString::fromUtf16(first.data(), static_cast<TextSize>(first.size()));
   if (!text.isEmpty() || hasSelectedText()) insert(text);
 }
 

@@ -57,7 +57,6 @@ class Field final : public QLineEdit {
   void Paste(QClipboard::Mode mode);
   void PlaceCaret(const QRegion& painted);
   void InvertCaret(QPainter& painter);
-  bool Accepts(QChar c);
   QString Filtered(const QString& typed);
   void OnTextChanged();
 
