@@ -12,24 +12,25 @@
 
 namespace quvenda {
 
-// Form names, in creation order: the index of each enumerator is its row in
-// kControls and its creation rank, which orders the focus cycle on a tie.
+// The controls by what they are, in creation order: the index of each
+// enumerator is its row in kControls and its creation rank, which orders the
+// focus cycle on a tie.
 enum class Control : int {
-  编辑框1,
-  编辑框2,
-  编辑框3,
-  计算按钮,
-  标签2,
-  标签3,
-  标签4,
-  标签5,
-  编辑框4,
-  清除按钮,
-  标签1,
+  TopUp,
+  Bonus,
+  Rate,
+  Calculate,
+  TopUpCaption,
+  BonusCaption,
+  RateCaption,
+  ResultCaption,
+  Result,
+  Clear,
+  CreditLine,
 };
 inline constexpr int kControlCount = 11;
 
-enum class ControlKind : int { 编辑框, 标签, 按钮 };  // field, label, push button
+enum class ControlKind : int { Field, Label, Button };
 enum class Align : int { Left, Centre, Right };
 
 struct Rgb {
@@ -45,6 +46,7 @@ inline constexpr Rgb kWhite{255, 255, 255};
 
 struct ControlSettings {
   Control control;
+  std::string_view name;  // the form's name (编辑框1 …): scenario files, DOM ids
   ControlKind kind;
   std::string_view role;  // what the control is for, in English
   int left, top, width, height;  // outer rectangle in the main window's client area
@@ -62,18 +64,18 @@ struct ControlSettings {
 
 // clang-format off
 inline constexpr std::array<ControlSettings, kControlCount> kControls{{
-  // control         kind              role            left top  w    h   text                                    tab    ord mode                      align         text      back
-  {Control::编辑框1, ControlKind::编辑框, "top-up amount",  96,  30,  40, 20, "",                                     true,  0, InputMode::IntegerText,  Align::Right,  kBlack,  kWhite,    false, false, std::nullopt},
-  {Control::编辑框2, ControlKind::编辑框, "bonus amount",   96,  80,  40, 20, "",                                     true,  0, InputMode::IntegerText,  Align::Right,  kBlack,  kWhite,    false, false, std::nullopt},
-  {Control::编辑框3, ControlKind::编辑框, "rate",           96, 130,  40, 20, "",                                     true,  0, InputMode::DoubleNumber, Align::Right,  kBlack,  kWhite,    false, false, std::nullopt},
-  {Control::计算按钮, ControlKind::按钮,  "calculate",     200,  87, 110, 30, "计算",                                 true,  0, InputMode::Normal,       Align::Centre, kBlack,  kWhite,    false, false, std::nullopt},
-  {Control::标签2,   ControlKind::标签,  "caption of 编辑框1", 41, 30, 50, 20, "充值金额",                           false, 0, InputMode::Normal,       Align::Left,   kYellow, kDarkCyan, false, false, Control::编辑框1},
-  {Control::标签3,   ControlKind::标签,  "caption of 编辑框2", 41, 80, 50, 20, "赠送金额",                           false, 0, InputMode::Normal,       Align::Left,   kYellow, kDarkCyan, false, false, Control::编辑框2},
-  {Control::标签4,   ControlKind::标签,  "caption of 编辑框3", 41, 130, 50, 20, "费率",                              false, 0, InputMode::Normal,       Align::Right,  kYellow, kDarkCyan, false, false, Control::编辑框3},
-  {Control::标签5,   ControlKind::标签,  "caption of 编辑框4", 181, 158, 50, 20, "核算结果",                         false, 0, InputMode::Normal,       Align::Left,   kYellow, kDarkCyan, false, false, Control::编辑框4},
-  {Control::编辑框4, ControlKind::编辑框, "result",        236, 158,  60, 20, "",                                     true,  0, InputMode::Normal,       Align::Centre, kRed,    kWhite,    false, false, std::nullopt},
-  {Control::清除按钮, ControlKind::按钮,  "clear",         200,  32, 110, 30, "清除数据",                             true,  0, InputMode::Normal,       Align::Centre, kBlack,  kWhite,    false, false, std::nullopt},
-  {Control::标签1,   ControlKind::标签,  "credit line",     8, 190, 358, 20, "Quvenda 1.01 · 充值赠送有效费率核算", false, 0, InputMode::Normal,       Align::Left,   kGreen,  kDarkCyan, false, false, std::nullopt},
+  // control                 name        kind                 role                  left top  w    h   text                                   tab    ord mode                     align          text     back       multi  ro     caption of
+  {Control::TopUp,         "编辑框1",  ControlKind::Field,  "top-up amount",      96,  30,  40,  20, "",                                    true,  0, InputMode::IntegerText,  Align::Right,  kBlack,  kWhite,    false, false, std::nullopt},
+  {Control::Bonus,         "编辑框2",  ControlKind::Field,  "bonus amount",       96,  80,  40,  20, "",                                    true,  0, InputMode::IntegerText,  Align::Right,  kBlack,  kWhite,    false, false, std::nullopt},
+  {Control::Rate,          "编辑框3",  ControlKind::Field,  "rate",               96,  130, 40,  20, "",                                    true,  0, InputMode::DoubleNumber, Align::Right,  kBlack,  kWhite,    false, false, std::nullopt},
+  {Control::Calculate,     "计算按钮", ControlKind::Button, "calculate",          200, 87,  110, 30, "计算",                                true,  0, InputMode::Normal,       Align::Centre, kBlack,  kWhite,    false, false, std::nullopt},
+  {Control::TopUpCaption,  "标签2",    ControlKind::Label,  "caption of 编辑框1", 41,  30,  50,  20, "充值金额",                            false, 0, InputMode::Normal,       Align::Left,   kYellow, kDarkCyan, false, false, Control::TopUp},
+  {Control::BonusCaption,  "标签3",    ControlKind::Label,  "caption of 编辑框2", 41,  80,  50,  20, "赠送金额",                            false, 0, InputMode::Normal,       Align::Left,   kYellow, kDarkCyan, false, false, Control::Bonus},
+  {Control::RateCaption,   "标签4",    ControlKind::Label,  "caption of 编辑框3", 41,  130, 50,  20, "费率",                                false, 0, InputMode::Normal,       Align::Right,  kYellow, kDarkCyan, false, false, Control::Rate},
+  {Control::ResultCaption, "标签5",    ControlKind::Label,  "caption of 编辑框4", 181, 158, 50,  20, "核算结果",                            false, 0, InputMode::Normal,       Align::Left,   kYellow, kDarkCyan, false, false, Control::Result},
+  {Control::Result,        "编辑框4",  ControlKind::Field,  "result",             236, 158, 60,  20, "",                                    true,  0, InputMode::Normal,       Align::Centre, kRed,    kWhite,    false, false, std::nullopt},
+  {Control::Clear,         "清除按钮", ControlKind::Button, "clear",              200, 32,  110, 30, "清除数据",                            true,  0, InputMode::Normal,       Align::Centre, kBlack,  kWhite,    false, false, std::nullopt},
+  {Control::CreditLine,    "标签1",    ControlKind::Label,  "credit line",        8,   190, 358, 20, "Quvenda 1.01 · 充值赠送有效费率核算", false, 0, InputMode::Normal,       Align::Left,   kGreen,  kDarkCyan, false, false, std::nullopt},
 }};
 // clang-format on
 
@@ -85,7 +87,7 @@ constexpr const ControlSettings& SettingsOf(Control control) {
 // names the field by. Empty for a control that no label captions.
 constexpr std::string_view CaptionOf(Control field) {
   for (const ControlSettings& row : kControls) {
-    if (row.kind == ControlKind::标签 && row.caption_of == field) return row.text;
+    if (row.kind == ControlKind::Label && row.caption_of == field) return row.text;
   }
   return {};
 }

@@ -8,10 +8,10 @@ namespace quvenda {
 void Calculate(Form& form) {
   // Each field is read once and its text released before the next is read;
   // the result is written only after all three.
-  const double a = TextToNumber(form.ReadContent(Control::编辑框1));
-  const double b = TextToNumber(form.ReadContent(Control::编辑框2));
-  const double c = TextToNumber(form.ReadContent(Control::编辑框3));
-  form.WriteContent(Control::编辑框4, NumberToText(EffectiveRate(a, b, c)));
+  const double a = TextToNumber(form.ReadContent(Control::TopUp));
+  const double b = TextToNumber(form.ReadContent(Control::Bonus));
+  const double c = TextToNumber(form.ReadContent(Control::Rate));
+  form.WriteContent(Control::Result, NumberToText(EffectiveRate(a, b, c)));
 }
 
 }  // namespace quvenda

@@ -118,7 +118,7 @@ bool ResultCanConsume(Event event) {
 
 bool ClaimsKey(Control control, int key_code, int modifiers) {
   const ControlSettings& settings = SettingsOf(control);
-  if (settings.kind != ControlKind::编辑框) return false;
+  if (settings.kind != ControlKind::Field) return false;
   // Only a multi-line field that can be edited wants Enter for a new line.
   return key_code == kVkReturn && modifiers == 0 && settings.multi_line && !settings.read_only;
 }

@@ -94,7 +94,7 @@ enum class Addressee : int { Foreign, MainWindow, Control };
 struct InputMessage {
   InputKind kind = InputKind::Other;
   Addressee addressee = Addressee::Foreign;
-  Control control = Control::编辑框1;  // when addressee is Control
+  Control control = Control::TopUp;  // when addressee is Control
   int key_code = 0;  // key messages: FoldKeyCode of the virtual key; characters: the code
   int modifiers = 0;  // key and mouse messages: ModifierState
   int x = 0, y = 0;  // mouse: client position as unsigned 16-bit halves

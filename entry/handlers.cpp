@@ -26,38 +26,38 @@ void MoveOnAndEmpty(Form& form, const EventArgs& args, Control next) {
 
 }  // namespace
 
-void 编辑框1KeyDown(Form& form, const EventArgs& args) {
-  MoveOnAndEmpty(form, args, Control::编辑框2);
+void TopUpKeyDown(Form& form, const EventArgs& args) {
+  MoveOnAndEmpty(form, args, Control::Bonus);
 }
 
-void 编辑框2KeyDown(Form& form, const EventArgs& args) {
-  MoveOnAndEmpty(form, args, Control::编辑框3);
+void BonusKeyDown(Form& form, const EventArgs& args) {
+  MoveOnAndEmpty(form, args, Control::Rate);
 }
 
-void 编辑框3KeyDown(Form& form, const EventArgs& args) {
-  if (IsMoveOnKey(args)) form.GiveFocus(Control::计算按钮);
+void RateKeyDown(Form& form, const EventArgs& args) {
+  if (IsMoveOnKey(args)) form.GiveFocus(Control::Calculate);
 }
 
-void 计算按钮KeyDown(Form& form, const EventArgs& args) {
+void CalculateKeyDown(Form& form, const EventArgs& args) {
   if (args.values[0] == kVkReturn) Calculate(form);
 }
 
-void 编辑框1LeftButtonDown(Form& form, const EventArgs&) {
-  form.WriteContent(Control::编辑框1, "");
+void TopUpLeftButtonDown(Form& form, const EventArgs&) {
+  form.WriteContent(Control::TopUp, "");
 }
-void 编辑框2LeftButtonDown(Form& form, const EventArgs&) {
-  form.WriteContent(Control::编辑框2, "");
+void BonusLeftButtonDown(Form& form, const EventArgs&) {
+  form.WriteContent(Control::Bonus, "");
 }
-void 编辑框3LeftButtonDown(Form& form, const EventArgs&) {
-  form.WriteContent(Control::编辑框3, "");
+void RateLeftButtonDown(Form& form, const EventArgs&) {
+  form.WriteContent(Control::Rate, "");
 }
 
-void 计算按钮Clicked(Form& form, const EventArgs&) {
+void CalculateClicked(Form& form, const EventArgs&) {
   Calculate(form);
 }
 
-void 清除按钮Clicked(Form& form, const EventArgs&) {
-  for (Control field : {Control::编辑框1, Control::编辑框2, Control::编辑框3, Control::编辑框4}) {
+void ClearClicked(Form& form, const EventArgs&) {
+  for (Control field : {Control::TopUp, Control::Bonus, Control::Rate, Control::Result}) {
     form.WriteContent(field, "");
   }
 }
@@ -67,15 +67,15 @@ namespace {
 // The complete list of the program's bindings; every other event of every
 // control, and every event of the main window, has no handler.
 constexpr std::array<Binding, 9> kBindingTable{{
-    {Control::编辑框1, Event::LeftButtonDown, 编辑框1LeftButtonDown, nullptr},
-    {Control::编辑框1, Event::KeyDown, 编辑框1KeyDown, nullptr},
-    {Control::编辑框2, Event::LeftButtonDown, 编辑框2LeftButtonDown, nullptr},
-    {Control::编辑框2, Event::KeyDown, 编辑框2KeyDown, nullptr},
-    {Control::编辑框3, Event::LeftButtonDown, 编辑框3LeftButtonDown, nullptr},
-    {Control::编辑框3, Event::KeyDown, 编辑框3KeyDown, nullptr},
-    {Control::计算按钮, Event::KeyDown, 计算按钮KeyDown, nullptr},
-    {Control::计算按钮, Event::Clicked, 计算按钮Clicked, nullptr},
-    {Control::清除按钮, Event::Clicked, 清除按钮Clicked, nullptr},
+    {Control::TopUp, Event::LeftButtonDown, TopUpLeftButtonDown, nullptr},
+    {Control::TopUp, Event::KeyDown, TopUpKeyDown, nullptr},
+    {Control::Bonus, Event::LeftButtonDown, BonusLeftButtonDown, nullptr},
+    {Control::Bonus, Event::KeyDown, BonusKeyDown, nullptr},
+    {Control::Rate, Event::LeftButtonDown, RateLeftButtonDown, nullptr},
+    {Control::Rate, Event::KeyDown, RateKeyDown, nullptr},
+    {Control::Calculate, Event::KeyDown, CalculateKeyDown, nullptr},
+    {Control::Calculate, Event::Clicked, CalculateClicked, nullptr},
+    {Control::Clear, Event::Clicked, ClearClicked, nullptr},
 }};
 
 }  // namespace

@@ -9,17 +9,17 @@ namespace quvenda {
 
 // Enter (13) or Down (40), whatever the modifiers: on to the next field, which
 // is emptied, or from the rate field on to 计算按钮.
-void 编辑框1KeyDown(Form& form, const EventArgs& args);
-void 编辑框2KeyDown(Form& form, const EventArgs& args);
-void 编辑框3KeyDown(Form& form, const EventArgs& args);
+void TopUpKeyDown(Form& form, const EventArgs& args);
+void BonusKeyDown(Form& form, const EventArgs& args);
+void RateKeyDown(Form& form, const EventArgs& args);
 // Enter only: calculate; the focus stays on the button.
-void 计算按钮KeyDown(Form& form, const EventArgs& args);
+void CalculateKeyDown(Form& form, const EventArgs& args);
 // A press on a field's text line empties it.
-void 编辑框1LeftButtonDown(Form& form, const EventArgs& args);
-void 编辑框2LeftButtonDown(Form& form, const EventArgs& args);
-void 编辑框3LeftButtonDown(Form& form, const EventArgs& args);
-void 计算按钮Clicked(Form& form, const EventArgs& args);
+void TopUpLeftButtonDown(Form& form, const EventArgs& args);
+void BonusLeftButtonDown(Form& form, const EventArgs& args);
+void RateLeftButtonDown(Form& form, const EventArgs& args);
+void CalculateClicked(Form& form, const EventArgs& args);
 // Empties the four fields in order; no focus move, no calculation.
-void 清除按钮Clicked(Form& form, const EventArgs& args);
+void ClearClicked(Form& form, const EventArgs& args);
 
 }  // namespace quvenda

@@ -59,8 +59,8 @@ using enum Control;
 
 // The focus cycle as the operator meets it: every control stays visible and
 // enabled, so it never changes.
-constexpr std::array<Control, 6> kCycle{编辑框1, 编辑框2, 编辑框3, 计算按钮, 编辑框4, 清除按钮};
-constexpr std::array<Control, 4> kFields{编辑框1, 编辑框2, 编辑框3, 编辑框4};
+constexpr std::array<Control, 6> kCycle{TopUp, Bonus, Rate, Calculate, Result, Clear};
+constexpr std::array<Control, 4> kFields{TopUp, Bonus, Rate, Result};
 
 bool InCycle(Control c) {
   return std::find(kCycle.begin(), kCycle.end(), c) != kCycle.end();
@@ -75,10 +75,10 @@ std::optional<Control> CycleStep(std::optional<Control> from, bool forward) {
 }
 
 bool IsField(Control c) {
-  return SettingsOf(c).kind == ControlKind::编辑框;
+  return SettingsOf(c).kind == ControlKind::Field;
 }
 bool IsButton(Control c) {
-  return SettingsOf(c).kind == ControlKind::按钮;
+  return SettingsOf(c).kind == ControlKind::Button;
 }
 
 // What a typist can put into a field of each numeric mode, written out here
@@ -219,10 +219,10 @@ std::span<const Binding> RecordedBindings() {
 }
 
 bool RunsCalculate(const Binding& b) {
-  return b.control == 计算按钮 && (b.event == Event::KeyDown || b.event == Event::Clicked);
+  return b.control == Calculate && (b.event == Event::KeyDown || b.event == Event::Clicked);
 }
 bool RunsClear(const Binding& b) {
-  return b.control == 清除按钮 && b.event == Event::Clicked;
+  return b.control == Clear && b.event == Event::Clicked;
 }
 
 // --- The window ---------------------------------------------------------
@@ -265,7 +265,7 @@ class EventForm final : public Form {
   void WriteContent(Control field, std::string_view gbk_text) override {
     Check(IsField(field));
     Check(!runs.empty());  // only a handler writes a field
-    if (field == 编辑框4) {
+    if (field == Result) {
       ++result_writes;
       // Only the calculate and the clear handler write the result field.
       Run& run = runs.back();
@@ -286,7 +286,7 @@ class EventForm final : public Form {
         Check(RunsClear(*run.binding));
         Check(gbk_text.empty());
         // The input fields first, in order.
-        Check(run.writes == std::vector<Control>({编辑框1, 编辑框2, 编辑框3}));
+        Check(run.writes == std::vector<Control>({TopUp, Bonus, Rate}));
       }
       run.reads.clear();
     } else {
@@ -629,7 +629,7 @@ class Session {
     } else {
       Check(!form_.focus.has_value());
     }
-    for (Control c : {编辑框1, 编辑框2, 编辑框3}) {
+    for (Control c : {TopUp, Bonus, Rate}) {
       const FieldState& f = form_.F(c);
       Check(f.caret <= f.chars.size() && f.anchor <= f.chars.size());
       if (f.pasted) continue;
@@ -674,16 +674,16 @@ class Session {
     }
     const Control c = m.control;
     if (key_down && (key == kVkReturn || key == kVkDown)) {
-      if (c == 编辑框1 || c == 编辑框2) {
-        const Control next = c == 编辑框1 ? 编辑框2 : 编辑框3;
+      if (c == TopUp || c == Bonus) {
+        const Control next = c == TopUp ? Bonus : Rate;
         Check(form_.focus == next && form_.Text(next).empty());
-      } else if (c == 编辑框3) {
-        Check(form_.focus == 计算按钮);
+      } else if (c == Rate) {
+        Check(form_.focus == Calculate);
       }
     }
-    const bool calculates = key_down && c == 计算按钮 && key == kVkReturn;
+    const bool calculates = key_down && c == Calculate && key == kVkReturn;
     Check(form_.result_writes == writes + (calculates ? 1 : 0));
-    if (m.kind == InputKind::LeftButtonDown && c != 编辑框4 && IsField(c)) {
+    if (m.kind == InputKind::LeftButtonDown && c != Result && IsField(c)) {
       Check(form_.Text(c).empty());
     }
     return false;
@@ -694,11 +694,11 @@ class Session {
     const int writes = form_.result_writes;
     const std::optional<Control> before = form_.focus;
     const RaiseOutcome outcome = layer_.RaiseEvent(c, Event::Clicked);
-    Check(outcome.ran == (c == 计算按钮 || c == 清除按钮) && !outcome.result);
+    Check(outcome.ran == (c == Calculate || c == Clear) && !outcome.result);
     Check(form_.handler_runs == runs + (outcome.ran ? 1 : 0));
     Check(form_.focus == before);  // neither handler moves the focus
     Check(form_.result_writes == writes + (outcome.ran ? 1 : 0));
-    if (c == 清除按钮) {
+    if (c == Clear) {
       for (Control f : kFields) Check(form_.Text(f).empty());
     }
   }
@@ -710,7 +710,7 @@ class Session {
     // The platform gives the focus to the main window itself, and the layer
     // passes it on.
     layer_.OnWindowFocus();
-    Check(form_.focus == (remembered_ ? *remembered_ : 编辑框1));
+    Check(form_.focus == (remembered_ ? *remembered_ : TopUp));
     remembered_.reset();
   }
 
@@ -817,8 +817,8 @@ class Session {
     form_.TypeInto(c, code);
     // A digit, or a minus sign, always goes into a numeric field, as does a
     // point into the rate field.
-    if (c == 编辑框4 || !IsField(c)) return;
-    const bool point = code == '.' && c == 编辑框3;
+    if (c == Result || !IsField(c)) return;
+    const bool point = code == '.' && c == Rate;
     if ((code >= '0' && code <= '9') || code == '-' || point) {
       const FieldState& f = form_.F(c);
       Check(f.caret > 0 && f.chars[f.caret - 1] == std::string(1, static_cast<char>(code)));
@@ -941,7 +941,7 @@ class Session {
     m.x = x;
     m.y = y;
     m.modifiers = ModifierState(ctrl, shift, alt, 0);
-    if (SettingsOf(c).kind == ControlKind::标签) {
+    if (SettingsOf(c).kind == ControlKind::Label) {
       // A caption lets the mouse through to the window beneath.
       if ((flags & 64) != 0) m.addressee = Addressee::MainWindow;
       m.kind = InputKind::LeftButtonDown;

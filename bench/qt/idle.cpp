@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   if (ours) {
     auto main = std::make_unique<quvenda::MainWindow>();
     main->ShowCentred();
-    field = main->FieldWidget(quvenda::Control::编辑框1);
+    field = main->FieldWidget(quvenda::Control::TopUp);
     window = std::move(main);
   } else {
     window = std::make_unique<QWidget>();

@@ -50,10 +50,10 @@ int main(int argc, char** argv) {
       quvenda::MainWindow window;
       window.ShowCentred();
       if (!QTest::qWaitForWindowActive(&window)) return 1;
-      window.GiveFocus(quvenda::Control::编辑框1);
+      window.GiveFocus(quvenda::Control::TopUp);
       ours.push_back(TypeInto(window.windowHandle(),
-                              [&] { window.WriteContent(quvenda::Control::编辑框1, ""); }));
-      if (window.ReadContent(quvenda::Control::编辑框1) != "0123456789" "0123456789" "0123456789"
+                              [&] { window.WriteContent(quvenda::Control::TopUp, ""); }));
+      if (window.ReadContent(quvenda::Control::TopUp) != "0123456789" "0123456789" "0123456789"
                                                           "0123456789" "0123456789" "0123456789"
                                                           "0123456789" "0123456789" "0123456789"
                                                           "0123456789") {

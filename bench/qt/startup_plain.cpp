@@ -22,9 +22,9 @@ int main(int argc, char** argv) {
         QString::fromUtf8(settings.text.data(), static_cast<quvenda::TextSize>(settings.text.size()));
     QWidget* w = nullptr;
     switch (settings.kind) {
-      case quvenda::ControlKind::编辑框: w = new QLineEdit(&window); break;
-      case quvenda::ControlKind::标签: w = new QLabel(text, &window); break;
-      case quvenda::ControlKind::按钮: w = new QPushButton(text, &window); break;
+      case quvenda::ControlKind::Field: w = new QLineEdit(&window); break;
+      case quvenda::ControlKind::Label: w = new QLabel(text, &window); break;
+      case quvenda::ControlKind::Button: w = new QPushButton(text, &window); break;
     }
     w->setGeometry(settings.left, settings.top, settings.width, settings.height);
   }

@@ -47,12 +47,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (main == nullptr) return -1;
   HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   for (const auto& settings : quvenda::kControls) {
-    const wchar_t* window_class_name = settings.kind == quvenda::ControlKind::编辑框 ? L"EDIT"
-                                       : settings.kind == quvenda::ControlKind::按钮 ? L"BUTTON"
+    const wchar_t* window_class_name = settings.kind == quvenda::ControlKind::Field ? L"EDIT"
+                                       : settings.kind == quvenda::ControlKind::Button ? L"BUTTON"
                                                                                      : L"STATIC";
     const std::wstring text = quvenda::win32::WideFromUtf8(settings.text);
     HWND control = CreateWindowExW(
-        settings.kind == quvenda::ControlKind::编辑框 ? WS_EX_CLIENTEDGE : 0, window_class_name,
+        settings.kind == quvenda::ControlKind::Field ? WS_EX_CLIENTEDGE : 0, window_class_name,
         text.c_str(), WS_CHILD | WS_VISIBLE | (settings.tab_stop ? WS_TABSTOP : 0), settings.left,
         settings.top, settings.width, settings.height, main, nullptr, instance, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);

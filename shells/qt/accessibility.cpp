@@ -147,7 +147,7 @@ class FieldAccessible final : public QAccessibleWidget,
     QWidget* caption = nullptr;
     if (const MainWindow* window = WindowOf(field())) {
       for (const ControlSettings& row : kControls) {
-        if (row.kind == ControlKind::标签 && row.caption_of == field()->FormName())
+        if (row.kind == ControlKind::Label && row.caption_of == field()->FormName())
           caption = window->Widget(row.control);
       }
     }

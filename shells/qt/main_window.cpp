@@ -75,13 +75,13 @@ MainWindow::MainWindow(std::span<const Binding> bindings)
   for (const ControlSettings& settings : kControls) {
     QWidget* widget = nullptr;
     switch (settings.kind) {
-      case ControlKind::编辑框:
+      case ControlKind::Field:
         widget = new Field(settings, events_, codec_, this);
         break;
-      case ControlKind::标签:
+      case ControlKind::Label:
         widget = new Label(settings, this);
         break;
-      case ControlKind::按钮:
+      case ControlKind::Button:
         widget = new Button(settings, events_, this);
         break;
     }
@@ -104,7 +104,7 @@ MainWindow::~MainWindow() {
 }
 
 Field* MainWindow::FieldWidget(Control field) const {
-  return SettingsOf(field).kind == ControlKind::编辑框 ? static_cast<Field*>(Widget(field))
+  return SettingsOf(field).kind == ControlKind::Field ? static_cast<Field*>(Widget(field))
                                                        : nullptr;
 }
 
@@ -184,16 +184,16 @@ void MainWindow::FollowPlatformColours(bool follow) {
   for (const ControlSettings& settings : kControls) {
     QWidget* widget = Widget(settings.control);
     switch (settings.kind) {
-      case ControlKind::编辑框:
+      case ControlKind::Field:
         // An empty palette sets no colour of its own: the field inherits the
         // window's, which is the application's. The product's palette set
         // back gives the field exactly the colours it was built with.
         widget->setPalette(follow ? QPalette() : product_palettes_[Index(settings.control)]);
         break;
-      case ControlKind::标签:
+      case ControlKind::Label:
         static_cast<Label*>(widget)->FollowPlatformColours(follow);
         break;
-      case ControlKind::按钮:
+      case ControlKind::Button:
         break;  // drawn in the platform's colours either way
     }
   }
@@ -272,7 +272,7 @@ void MainWindow::WriteContent(Control field, std::string_view gbk_text) {
   // Only Calculate writes a non-empty text into the result field: a screen
   // reader says the new result where the operator is, caption first.
   // Emptying it needs no word.
-  if (field == Control::编辑框4 && !text.isEmpty())
+  if (field == Control::Result && !text.isEmpty())
     Announce(*widget, widget->accessibleName() + QLatin1Char(' ') + text);
 }
 

@@ -14,7 +14,6 @@
 #include "entry/field.h"
 #include "entry/input_mode.h"
 #include "entry/keys.h"
-#include "shells/web/form_names.h"
 
 #define QUVENDA_IMPORT(name) __attribute__((import_module("env"), import_name(#name)))
 #define QUVENDA_EXPORT(name) __attribute__((export_name(#name)))
@@ -189,7 +188,7 @@ QUVENDA_EXPORT(table_json) int TableJson() {
   for (const ControlSettings& row : kControls) {
     if (row.control != kControls.front().control) out += ',';
     out += "{\"name\":";
-    AppendString(out, web::FormNameOf(row.control));
+    AppendString(out, row.name);
     out += ",\"kind\":";
     AppendString(out, kKinds[static_cast<int>(row.kind)]);
     out += ",\"left\":" + std::to_string(row.left) + ",\"top\":" + std::to_string(row.top) +
@@ -205,7 +204,7 @@ QUVENDA_EXPORT(table_json) int TableJson() {
     out += ",\"inputMode\":" + std::to_string(static_cast<int>(row.input_mode)) +
            ",\"captionOf\":";
     if (row.caption_of) {
-      AppendString(out, web::FormNameOf(*row.caption_of));
+      AppendString(out, SettingsOf(*row.caption_of).name);
     } else {
       out += "null";
     }

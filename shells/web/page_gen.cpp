@@ -23,7 +23,6 @@
 #include "app/form.h"
 #include "entry/events.h"
 #include "entry/keys.h"
-#include "shells/web/form_names.h"
 
 namespace quvenda::web {
 namespace {
@@ -111,7 +110,7 @@ std::string_view EnterKeyOf(Control field) {
     binding.handler(probe, KeyArgs(kVkReturn, 0));
   }
   if (!probe.focus) return "";
-  return SettingsOf(*probe.focus).kind == ControlKind::编辑框 ? "next" : "go";
+  return SettingsOf(*probe.focus).kind == ControlKind::Field ? "next" : "go";
 }
 
 // The build stops with the reason.
@@ -126,10 +125,10 @@ std::string Place(const ControlSettings& row) {
 }
 
 std::string Element(const ControlSettings& row) {
-  const std::string id(FormNameOf(row.control));
+  const std::string id(row.name);
   const std::string common = "id=\"" + Html(id) + "\" class=\"c\" style=\"" + Place(row) + "\"";
   switch (row.kind) {
-    case ControlKind::编辑框: {
+    case ControlKind::Field: {
       if (row.multi_line || row.read_only) {
         Fail(id + ": the page has single-line, editable fields only");
       }
@@ -145,13 +144,13 @@ std::string Element(const ControlSettings& row) {
       // page keeps such keys and hands them over, see index.html.in).
       return out + " autocomplete=\"off\" autocapitalize=\"off\" spellcheck=\"false\" readonly>";
     }
-    case ControlKind::按钮:
+    case ControlKind::Button:
       return "<button type=\"button\" " + common + ">" + Html(row.text) + "</button>";
-    case ControlKind::标签:
+    case ControlKind::Label:
       // A caption is the <label> of its field (its accessible name); a label
       // that captions nothing is a paragraph.
       if (row.caption_of) {
-        return "<label id=\"" + Html(id) + "\" for=\"" + Html(FormNameOf(*row.caption_of)) +
+        return "<label id=\"" + Html(id) + "\" for=\"" + Html(SettingsOf(*row.caption_of).name) +
                "\" class=\"c\" style=\"" + Place(row) + "\">" + Html(row.text) + "</label>";
       }
       return "<p " + common + ">" + Html(row.text) + "</p>";
@@ -180,7 +179,7 @@ std::string Exceptions(ControlKind kind, const ControlSettings& base, Align base
       rule += flex ? " justify-content: " + std::string(FlexAlign(row.align)) + ";"
                    : " text-align: " + std::string(TextAlign(row.align)) + ";";
     }
-    if (!rule.empty()) out += "#" + std::string(FormNameOf(row.control)) + " {" + rule + " }\n";
+    if (!rule.empty()) out += "#" + std::string(row.name) + " {" + rule + " }\n";
   }
   if (!out.empty()) out.pop_back();
   return out;
@@ -197,15 +196,15 @@ std::map<std::string, std::string> PagePlaceholders() {
   values["HALF_HEIGHT"] = Int(kMainWindow.height / 2);
   values["FORM_WIDTH"] = Int(kMainWindow.width * 2);
   values["FORM_HEIGHT"] = Int(kMainWindow.height * 2);
-  const ControlSettings& label = FirstOf(ControlKind::标签);
+  const ControlSettings& label = FirstOf(ControlKind::Label);
   values["LABEL_COLOUR"] = Css(label.text_colour);
   values["LABEL_BACKGROUND"] = Css(label.background);
-  values["LABEL_RULES"] = Exceptions(ControlKind::标签, label, Align::Left, true);
-  const ControlSettings& field = FirstOf(ControlKind::编辑框);
+  values["LABEL_RULES"] = Exceptions(ControlKind::Label, label, Align::Left, true);
+  const ControlSettings& field = FirstOf(ControlKind::Field);
   values["FIELD_COLOUR"] = Css(field.text_colour);
   values["FIELD_BACKGROUND"] = Css(field.background);
   values["FIELD_ALIGN"] = TextAlign(field.align);
-  values["FIELD_RULES"] = Exceptions(ControlKind::编辑框, field, field.align, false);
+  values["FIELD_RULES"] = Exceptions(ControlKind::Field, field, field.align, false);
   std::string controls;
   for (const ControlSettings& row : kControls) controls += Element(row) + "\n";
   controls.pop_back();
@@ -217,13 +216,13 @@ std::map<std::string, std::string> PagePlaceholders() {
 std::vector<std::string> LayerTable() {
   std::string names, widths;
   for (const ControlSettings& row : kControls) {
-    names += (names.empty() ? "" : ", ") + Js(FormNameOf(row.control));
+    names += (names.empty() ? "" : ", ") + Js(row.name);
     widths += (widths.empty() ? "" : ", ") + Int(row.width);
   }
   const auto n = [](auto enumerator) { return Int(static_cast<int>(enumerator)); };
   return {
       "const NAMES = [" + names + "];",
-      "const RESULT = " + n(Control::编辑框4) + "; // " + std::string(FormNameOf(Control::编辑框4)),
+      "const RESULT = " + n(Control::Result) + "; // " + std::string(SettingsOf(Control::Result).name),
       "const WIDTH = [" + widths + "];",
       "const KIND_KEY_DOWN = " + n(InputKind::KeyDown) + ", KIND_SYS_KEY_DOWN = " +
           n(InputKind::SysKeyDown) + ", KIND_LEFT_BUTTON_DOWN = " + n(InputKind::LeftButtonDown) +

@@ -36,7 +36,7 @@ void Paint(HWND hwnd) {
   RECT client{};
   GetClientRect(hwnd, &client);
   const bool high_contrast = GetWindowLongPtrW(hwnd, kContrastSlot) != 0;
-  const ColourPair colours = ColoursOf(settings != nullptr ? *settings : SettingsOf(Control::标签1),
+  const ColourPair colours = ColoursOf(settings != nullptr ? *settings : SettingsOf(Control::CreditLine),
                                     high_contrast);
   HBRUSH brush = CreateSolidBrush(colours.background);
   FillRect(dc, &client, brush);

@@ -18,7 +18,7 @@
 namespace quvenda::win32 {
 
 // The one field that announces what is written into it.
-constexpr bool IsLiveRegion(Control field) { return field == Control::编辑框4; }
+constexpr bool IsLiveRegion(Control field) { return field == Control::Result; }
 
 // The answer to WM_GETOBJECT (wparam, lparam) for the live field `hwnd`
 // named `name`: for UI Automation's root request, a provider that gives the

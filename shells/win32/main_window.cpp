@@ -125,7 +125,7 @@ bool MainWindow::CreateControls() {
     HWND control = CreateControl(settings);
     if (control == nullptr) return false;
     controls_[static_cast<std::size_t>(settings.control)] = control;
-    if (settings.kind == ControlKind::编辑框) {
+    if (settings.kind == ControlKind::Field) {
       fields_[static_cast<std::size_t>(settings.control)] =
           std::make_unique<Field>(control, settings, [this](Control c, Event e) { Notify(c, e); },
                                   high_contrast_);
@@ -215,7 +215,7 @@ void MainWindow::OnColoursChanged() {
     HWND control = HwndOf(settings.control);
     if (control == nullptr) continue;
     if (Field* field = FieldOf(settings.control)) field->SetHighContrast(high_contrast_);
-    if (settings.kind == ControlKind::标签) SetLabelHighContrast(control, high_contrast_);
+    if (settings.kind == ControlKind::Label) SetLabelHighContrast(control, high_contrast_);
   }
   RedrawWindow(hwnd_, nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -232,13 +232,13 @@ HWND MainWindow::CreateControl(const ControlSettings& settings) {
   const RECT place = PlaceOf(settings);
   const int width = place.right - place.left, height = place.bottom - place.top;
   switch (settings.kind) {
-    case ControlKind::编辑框:
+    case ControlKind::Field:
       return CreateWindowExW(Field::kExStyle, L"EDIT", text.c_str(), Field::Style(settings),
                              place.left, place.top, width, height, hwnd_, menu, instance_, nullptr);
-    case ControlKind::按钮:
+    case ControlKind::Button:
       return CreateWindowExW(0, L"BUTTON", text.c_str(), kButtonStyle, place.left, place.top,
                              width, height, hwnd_, menu, instance_, nullptr);
-    case ControlKind::标签:
+    case ControlKind::Label:
       return CreateLabel(instance_, hwnd_, settings, id, place, high_contrast_);
   }
   return nullptr;
@@ -261,7 +261,7 @@ bool MainWindow::PreTranslate(const MSG& message) {
   // Every message is offered; the layer consumes nothing that is not key or
   // mouse input addressed to the window or one of its controls.
   Addressee addressee = Addressee::Foreign;
-  Control control = Control::编辑框1;
+  Control control = Control::TopUp;
   if (hwnd_ != nullptr && message.hwnd != nullptr) {
     if (message.hwnd == hwnd_) {
       addressee = Addressee::MainWindow;
@@ -385,14 +385,14 @@ void MainWindow::OnCommand(WPARAM wparam, LPARAM lparam) {
   const auto control = ControlOf(from);
   if (!control) return;
   switch (SettingsOf(*control).kind) {
-    case ControlKind::按钮:
+    case ControlKind::Button:
       if (HIWORD(wparam) == BN_CLICKED) Notify(*control, Event::Clicked);
       break;
-    case ControlKind::编辑框:
+    case ControlKind::Field:
       // Reflected: the field raises its own notifications.
       SendMessageW(from, WM_COMMAND, wparam, lparam);
       break;
-    case ControlKind::标签:
+    case ControlKind::Label:
       break;
   }
 }

@@ -33,17 +33,17 @@ struct Row {
 
 // clang-format off
 const std::vector<Row> kExpected = {
-  {编辑框1, ControlKind::编辑框,  96,  30,  40, 20, "",         true,  InputMode::IntegerText,  Align::Right,  kBlack,  kWhite},
-  {编辑框2, ControlKind::编辑框,  96,  80,  40, 20, "",         true,  InputMode::IntegerText,  Align::Right,  kBlack,  kWhite},
-  {编辑框3, ControlKind::编辑框,  96, 130,  40, 20, "",         true,  InputMode::DoubleNumber, Align::Right,  kBlack,  kWhite},
-  {计算按钮, ControlKind::按钮,  200,  87, 110, 30, "计算",     true,  InputMode::Normal,       Align::Centre, kBlack,  kWhite},
-  {标签2,   ControlKind::标签,   41,  30,  50, 20, "充值金额", false, InputMode::Normal,       Align::Left,   kYellow, kDarkCyan},
-  {标签3,   ControlKind::标签,   41,  80,  50, 20, "赠送金额", false, InputMode::Normal,       Align::Left,   kYellow, kDarkCyan},
-  {标签4,   ControlKind::标签,   41, 130,  50, 20, "费率",     false, InputMode::Normal,       Align::Right,  kYellow, kDarkCyan},
-  {标签5,   ControlKind::标签,  181, 158,  50, 20, "核算结果", false, InputMode::Normal,       Align::Left,   kYellow, kDarkCyan},
-  {编辑框4, ControlKind::编辑框, 236, 158,  60, 20, "",         true,  InputMode::Normal,       Align::Centre, kRed,    kWhite},
-  {清除按钮, ControlKind::按钮,  200,  32, 110, 30, "清除数据", true,  InputMode::Normal,       Align::Centre, kBlack,  kWhite},
-  {标签1,   ControlKind::标签,    8, 190, 358, 20, "Quvenda 1.01 · 充值赠送有效费率核算", false, InputMode::Normal, Align::Left, kGreen, kDarkCyan},
+  {TopUp, ControlKind::Field,  96,  30,  40, 20, "",         true,  InputMode::IntegerText,  Align::Right,  kBlack,  kWhite},
+  {Bonus, ControlKind::Field,  96,  80,  40, 20, "",         true,  InputMode::IntegerText,  Align::Right,  kBlack,  kWhite},
+  {Rate, ControlKind::Field,  96, 130,  40, 20, "",         true,  InputMode::DoubleNumber, Align::Right,  kBlack,  kWhite},
+  {Calculate, ControlKind::Button,  200,  87, 110, 30, "计算",     true,  InputMode::Normal,       Align::Centre, kBlack,  kWhite},
+  {TopUpCaption,   ControlKind::Label,   41,  30,  50, 20, "充值金额", false, InputMode::Normal,       Align::Left,   kYellow, kDarkCyan},
+  {BonusCaption,   ControlKind::Label,   41,  80,  50, 20, "赠送金额", false, InputMode::Normal,       Align::Left,   kYellow, kDarkCyan},
+  {RateCaption,   ControlKind::Label,   41, 130,  50, 20, "费率",     false, InputMode::Normal,       Align::Right,  kYellow, kDarkCyan},
+  {ResultCaption,   ControlKind::Label,  181, 158,  50, 20, "核算结果", false, InputMode::Normal,       Align::Left,   kYellow, kDarkCyan},
+  {Result, ControlKind::Field, 236, 158,  60, 20, "",         true,  InputMode::Normal,       Align::Centre, kRed,    kWhite},
+  {Clear, ControlKind::Button,  200,  32, 110, 30, "清除数据", true,  InputMode::Normal,       Align::Centre, kBlack,  kWhite},
+  {CreditLine,   ControlKind::Label,    8, 190, 358, 20, "Quvenda 1.01 · 充值赠送有效费率核算", false, InputMode::Normal, Align::Left, kGreen, kDarkCyan},
 };
 // clang-format on
 
@@ -63,7 +63,7 @@ TEST(ControlTable, EveryRowAsTheWindowNeedsIt) {
     EXPECT_EQ(got.tab_stop, want.tab_stop);
     EXPECT_EQ(got.tab_order, 0);
     EXPECT_EQ(got.input_mode, want.mode);
-    if (got.kind != ControlKind::按钮) {  // buttons take the platform's colours
+    if (got.kind != ControlKind::Button) {  // buttons take the platform's colours
       EXPECT_EQ(got.align, want.align);
       EXPECT_TRUE(got.text_colour == want.text_colour);
       EXPECT_TRUE(got.background == want.background);
@@ -117,10 +117,10 @@ TEST(ControlTable, EveryControlFitsInsideTheWindow) {
 TEST(ControlTable, EachInputFieldIsNamedByTheCaptionBesideIt) {
   // The caption is the label on the field's row that ends left of it.
   for (const ControlSettings& field : kControls) {
-    if (field.kind != ControlKind::编辑框) continue;
+    if (field.kind != ControlKind::Field) continue;
     const ControlSettings* caption = nullptr;
     for (const ControlSettings& label : kControls) {
-      if (label.kind != ControlKind::标签 || label.top != field.top) continue;
+      if (label.kind != ControlKind::Label || label.top != field.top) continue;
       if (label.left + label.width > field.left) continue;
       if (!caption || label.left > caption->left) caption = &label;
     }
@@ -133,20 +133,20 @@ TEST(ControlTable, EachInputFieldIsNamedByTheCaptionBesideIt) {
 TEST(ControlTable, OnlyLabelsCaptionAndEachFieldHasOneCaption) {
   for (const ControlSettings& settings : kControls) {
     if (!settings.caption_of) continue;
-    EXPECT_EQ(settings.kind, ControlKind::标签) << static_cast<int>(settings.control);
-    EXPECT_EQ(SettingsOf(*settings.caption_of).kind, ControlKind::编辑框)
+    EXPECT_EQ(settings.kind, ControlKind::Label) << static_cast<int>(settings.control);
+    EXPECT_EQ(SettingsOf(*settings.caption_of).kind, ControlKind::Field)
         << static_cast<int>(settings.control);
   }
   for (const ControlSettings& field : kControls) {
     int captions = 0;
     for (const ControlSettings& label : kControls) captions += label.caption_of == field.control;
-    EXPECT_EQ(captions, field.kind == ControlKind::编辑框 ? 1 : 0) << static_cast<int>(field.control);
+    EXPECT_EQ(captions, field.kind == ControlKind::Field ? 1 : 0) << static_cast<int>(field.control);
   }
 }
 
 TEST(ControlTable, OnlyFieldsAndButtonsAreTabStops) {
   for (const ControlSettings& settings : kControls) {
-    EXPECT_EQ(settings.tab_stop, settings.kind != ControlKind::标签)
+    EXPECT_EQ(settings.tab_stop, settings.kind != ControlKind::Label)
         << static_cast<int>(settings.control);
   }
 }
@@ -190,7 +190,7 @@ TEST(ControlTable, TheFocusCycleThatResults) {
   AllThere form;
   EventLayer layer(form);
   EXPECT_EQ(layer.FocusCandidates(),
-            (std::vector<Control>{编辑框1, 编辑框2, 编辑框3, 计算按钮, 编辑框4, 清除按钮}));
+            (std::vector<Control>{TopUp, Bonus, Rate, Calculate, Result, Clear}));
 }
 
 TEST(MainWindow, SettingsAndCentring) {

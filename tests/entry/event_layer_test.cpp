@@ -20,15 +20,15 @@ using Log = std::vector<std::string>;
 
 TEST(Bindings, ExactlyTheNineOfTheProgram) {
   const std::vector<Binding> expected = {
-      {编辑框1, Event::LeftButtonDown, 编辑框1LeftButtonDown, nullptr},
-      {编辑框1, Event::KeyDown, 编辑框1KeyDown, nullptr},
-      {编辑框2, Event::LeftButtonDown, 编辑框2LeftButtonDown, nullptr},
-      {编辑框2, Event::KeyDown, 编辑框2KeyDown, nullptr},
-      {编辑框3, Event::LeftButtonDown, 编辑框3LeftButtonDown, nullptr},
-      {编辑框3, Event::KeyDown, 编辑框3KeyDown, nullptr},
-      {计算按钮, Event::KeyDown, 计算按钮KeyDown, nullptr},
-      {计算按钮, Event::Clicked, 计算按钮Clicked, nullptr},
-      {清除按钮, Event::Clicked, 清除按钮Clicked, nullptr},
+      {TopUp, Event::LeftButtonDown, TopUpLeftButtonDown, nullptr},
+      {TopUp, Event::KeyDown, TopUpKeyDown, nullptr},
+      {Bonus, Event::LeftButtonDown, BonusLeftButtonDown, nullptr},
+      {Bonus, Event::KeyDown, BonusKeyDown, nullptr},
+      {Rate, Event::LeftButtonDown, RateLeftButtonDown, nullptr},
+      {Rate, Event::KeyDown, RateKeyDown, nullptr},
+      {Calculate, Event::KeyDown, CalculateKeyDown, nullptr},
+      {Calculate, Event::Clicked, CalculateClicked, nullptr},
+      {Clear, Event::Clicked, ClearClicked, nullptr},
   };
   ASSERT_EQ(kBindings.size(), expected.size());
   std::set<std::pair<Control, Event>> pairs;
@@ -53,7 +53,7 @@ TEST(Bindings, RaiseEventReportsWhetherAHandlerRan) {
   EventLayer layer(form);
   form.layer = &layer;
   layer.StartDelivery();
-  form.focus = 编辑框1;
+  form.focus = TopUp;
   for (int c = 0; c < kControlCount; ++c) {
     for (int e = 0; e < kEventCount; ++e) {
       const auto control = static_cast<Control>(c);
@@ -73,11 +73,11 @@ TEST(Bindings, RaiseEventReportsWhetherAHandlerRan) {
 
 // Handlers with a result, for the rule that no handler of the program uses.
 std::int32_t AnswerZero(Form& form, const EventArgs& args) {
-  static_cast<FakeForm&>(form).LogEvent(编辑框1, Event::KeyDown, args);
+  static_cast<FakeForm&>(form).LogEvent(TopUp, Event::KeyDown, args);
   return 0;
 }
 std::int32_t AnswerSeven(Form& form, const EventArgs& args) {
-  static_cast<FakeForm&>(form).LogEvent(编辑框2, Event::KeyDown, args);
+  static_cast<FakeForm&>(form).LogEvent(Bonus, Event::KeyDown, args);
   return 7;
 }
 
@@ -86,8 +86,8 @@ TEST(Consumption, AResultOfZeroConsumesInputAndAnyOtherLetsItThrough) {
   for (Event event : {Event::KeyDown, Event::KeyUp, Event::Character, Event::LeftButtonDown,
                       Event::LeftButtonUp, Event::DoubleClick, Event::RightButtonDown,
                       Event::RightButtonUp, Event::MouseMove, Event::Wheel, Event::Clicked}) {
-    bindings.push_back({编辑框1, event, nullptr, AnswerZero});
-    bindings.push_back({编辑框2, event, nullptr, AnswerSeven});
+    bindings.push_back({TopUp, event, nullptr, AnswerZero});
+    bindings.push_back({Bonus, event, nullptr, AnswerSeven});
   }
   FakeForm form;
   EventLayer layer(form, bindings);
@@ -101,27 +101,27 @@ TEST(Consumption, AResultOfZeroConsumesInputAndAnyOtherLetsItThrough) {
     m.kind = kind;
     m.addressee = Addressee::Control;
     m.key_code = 'A';
-    m.control = 编辑框1;
+    m.control = TopUp;
     EXPECT_TRUE(layer.PreTranslateInput(m)) << static_cast<int>(kind);
-    m.control = 编辑框2;
+    m.control = Bonus;
     EXPECT_FALSE(layer.PreTranslateInput(m)) << static_cast<int>(kind);
   }
   EXPECT_EQ(form.log.size(), 24u) << "every one of them ran its handler";
   // Clicked ignores a result: raising it consumes nothing, it only runs.
-  const RaiseOutcome clicked = layer.RaiseEvent(编辑框1, Event::Clicked);
+  const RaiseOutcome clicked = layer.RaiseEvent(TopUp, Event::Clicked);
   EXPECT_TRUE(clicked.ran);
   EXPECT_EQ(clicked.result, 0);
 }
 
 TEST(Consumption, HandlersWithoutAResultNeverConsume) {
   Window w;
-  w.Start(编辑框1, {"1", "2", "3", ""});
+  w.Start(TopUp, {"1", "2", "3", ""});
   for (InputKind kind : {InputKind::KeyDown, InputKind::Char, InputKind::LeftButtonDown,
                          InputKind::LeftButtonUp, InputKind::Wheel, InputKind::MouseMove}) {
     InputMessage m;
     m.kind = kind;
     m.addressee = Addressee::Control;
-    m.control = 编辑框3;
+    m.control = Rate;
     m.key_code = 13;
     EXPECT_FALSE(w.layer.PreTranslateInput(m)) << static_cast<int>(kind);
   }
@@ -154,11 +154,11 @@ TEST(Raising, EachInputKindRaisesItsEvent) {
   };
   for (const Row& row : rows) {
     Window w;
-    w.Start(编辑框4);
+    w.Start(Result);
     InputMessage m;
     m.kind = row.kind;
     m.addressee = Addressee::Control;
-    m.control = 编辑框4;
+    m.control = Result;
     m.key_code = 65;
     m.modifiers = kModCtrl | kModShift;
     m.x = 7;
@@ -174,11 +174,11 @@ TEST(Raising, WheelNotchesTruncateTowardsZero) {
   for (auto [delta, notches] : std::vector<std::pair<int, int>>{
            {120, 1}, {-120, -1}, {119, 0}, {-119, 0}, {240, 2}, {-241, -2}, {0, 0}}) {
     Window w;
-    w.Start(编辑框1);
+    w.Start(TopUp);
     InputMessage m;
     m.kind = InputKind::Wheel;
     m.addressee = Addressee::Control;
-    m.control = 编辑框1;
+    m.control = TopUp;
     m.wheel_delta = delta;
     w.layer.PreTranslateInput(m);
     EXPECT_TRUE(SameLog({"Wheel(编辑框1, " + std::to_string(notches) + ", 0)"}, w.form.log));
@@ -204,33 +204,33 @@ TEST(Raising, ForeignMessagesAreNeverConsumedAndRaiseNothing) {
   for (int key : {kVkTab, kVkEscape, kVkReturn, kVkDown}) {
     for (int modifiers : {0, kModShift}) {
       Window w;
-      w.Start(编辑框1, {"1", "2", "3", "4"});
-      for (const InputMessage& m : AllKindsOf(Addressee::Foreign, 编辑框1, key, modifiers)) {
+      w.Start(TopUp, {"1", "2", "3", "4"});
+      for (const InputMessage& m : AllKindsOf(Addressee::Foreign, TopUp, key, modifiers)) {
         EXPECT_FALSE(w.layer.PreTranslateInput(m));
       }
       EXPECT_TRUE(SameLog({}, w.form.log));
-      EXPECT_EQ(w.form.focus, 编辑框1);
+      EXPECT_EQ(w.form.focus, TopUp);
     }
   }
 }
 
 TEST(Raising, TheMainWindowHasNoEventsButTheWindowKeysApply) {
   Window w;
-  w.Start(编辑框1, {"1", "2", "3", "4"});
+  w.Start(TopUp, {"1", "2", "3", "4"});
   w.form.focus.reset();  // the window itself has the focus
-  for (const InputMessage& m : AllKindsOf(Addressee::MainWindow, 编辑框1, kVkReturn, 0)) {
+  for (const InputMessage& m : AllKindsOf(Addressee::MainWindow, TopUp, kVkReturn, 0)) {
     EXPECT_FALSE(w.layer.PreTranslateInput(m));
   }
   EXPECT_TRUE(SameLog({}, w.form.log));
 
-  InputMessage esc = Window::KeyMessage(编辑框1, kVkEscape, 0);
+  InputMessage esc = Window::KeyMessage(TopUp, kVkEscape, 0);
   esc.addressee = Addressee::MainWindow;
   EXPECT_TRUE(w.layer.PreTranslateInput(esc));
   EXPECT_TRUE(SameLog({"RequestClose"}, w.form.log));
 
   // Tab from the window itself goes to the first candidate, Shift+Tab to the last.
   w.form.log.clear();
-  InputMessage tab = Window::KeyMessage(编辑框1, kVkTab, 0);
+  InputMessage tab = Window::KeyMessage(TopUp, kVkTab, 0);
   tab.addressee = Addressee::MainWindow;
   EXPECT_TRUE(w.layer.PreTranslateInput(tab));
   w.form.focus.reset();
@@ -243,10 +243,10 @@ TEST(Raising, TheMainWindowHasNoEventsButTheWindowKeysApply) {
 
 TEST(Raising, KeyboardInputToADisabledControlIsLeftAlone) {
   Window w;
-  w.Start(编辑框1, {"1", "2", "3", "4"});
-  w.form.enabled[static_cast<std::size_t>(编辑框1)] = false;
+  w.Start(TopUp, {"1", "2", "3", "4"});
+  w.form.enabled[static_cast<std::size_t>(TopUp)] = false;
   for (int key : {kVkEscape, kVkTab, kVkReturn}) {
-    for (const InputMessage& m : AllKindsOf(Addressee::Control, 编辑框1, key, 0)) {
+    for (const InputMessage& m : AllKindsOf(Addressee::Control, TopUp, key, 0)) {
       const bool keyboard = m.kind <= InputKind::SysDeadChar;
       if (keyboard) {
         EXPECT_FALSE(w.layer.PreTranslateInput(m)) << static_cast<int>(m.kind);
@@ -256,7 +256,7 @@ TEST(Raising, KeyboardInputToADisabledControlIsLeftAlone) {
   EXPECT_TRUE(SameLog({}, w.form.log));
   EXPECT_EQ(w.form.close_requests, 0);
   // A press is no keyboard input: it still raises its event.
-  w.Mouse(InputKind::LeftButtonDown, 编辑框1);
+  w.Mouse(InputKind::LeftButtonDown, TopUp);
   EXPECT_TRUE(SameLog({"LeftButtonDown(编辑框1, 5, 4, 0)", "WriteContent(编辑框1, \"\")",
                        "ContentChanged(编辑框1)"},
                       w.form.log));
@@ -266,17 +266,17 @@ TEST(Raising, NothingIsRaisedBeforeDeliveryStarts) {
   FakeForm form;
   EventLayer layer(form, kLoggedBindings);
   form.layer = &layer;
-  form.focus = 编辑框1;
-  form.Text(编辑框2) = "5";
+  form.focus = TopUp;
+  form.Text(Bonus) = "5";
   for (int key : {kVkReturn, kVkTab, kVkEscape}) {
-    EXPECT_FALSE(layer.PreTranslateInput(Window::KeyMessage(编辑框1, key, 0)));
+    EXPECT_FALSE(layer.PreTranslateInput(Window::KeyMessage(TopUp, key, 0)));
   }
-  EXPECT_FALSE(layer.RaiseEvent(清除按钮, Event::Clicked).ran);
+  EXPECT_FALSE(layer.RaiseEvent(Clear, Event::Clicked).ran);
   EXPECT_TRUE(SameLog({}, form.log));
-  EXPECT_EQ(form.Text(编辑框2), "5");
+  EXPECT_EQ(form.Text(Bonus), "5");
 
   layer.StartDelivery();
-  EXPECT_TRUE(layer.RaiseEvent(清除按钮, Event::Clicked).ran);
+  EXPECT_TRUE(layer.RaiseEvent(Clear, Event::Clicked).ran);
 }
 
 // --- ClaimsKey -----------------------------------------------------------
@@ -302,23 +302,23 @@ struct StepRow {
 };
 
 TEST(FocusCycleStep, NextOrPreviousWrappingAtBothEnds) {
-  const std::vector<Control> six = {编辑框1, 编辑框2, 编辑框3, 计算按钮, 编辑框4, 清除按钮};
+  const std::vector<Control> six = {TopUp, Bonus, Rate, Calculate, Result, Clear};
   const std::vector<StepRow> rows = {
-      {six, 编辑框1, true, 编辑框2},
-      {six, 编辑框4, true, 清除按钮},
-      {six, 清除按钮, true, 编辑框1},
-      {six, 编辑框1, false, 清除按钮},
-      {six, 计算按钮, false, 编辑框3},
-      {six, 标签1, true, 编辑框1},    // not a candidate: forward starts at the first
-      {six, 标签1, false, 清除按钮},  // backward at the last
-      {six, std::nullopt, true, 编辑框1},
-      {six, std::nullopt, false, 清除按钮},
-      {{编辑框3}, 编辑框3, true, std::nullopt},  // a cycle of one
-      {{编辑框3}, 编辑框3, false, std::nullopt},
-      {{编辑框3}, 编辑框1, true, 编辑框3},
-      {{编辑框3, 清除按钮}, 清除按钮, true, 编辑框3},
-      {{编辑框3, 清除按钮}, 编辑框3, false, 清除按钮},
-      {{}, 编辑框1, true, std::nullopt},
+      {six, TopUp, true, Bonus},
+      {six, Result, true, Clear},
+      {six, Clear, true, TopUp},
+      {six, TopUp, false, Clear},
+      {six, Calculate, false, Rate},
+      {six, CreditLine, true, TopUp},    // not a candidate: forward starts at the first
+      {six, CreditLine, false, Clear},  // backward at the last
+      {six, std::nullopt, true, TopUp},
+      {six, std::nullopt, false, Clear},
+      {{Rate}, Rate, true, std::nullopt},  // a cycle of one
+      {{Rate}, Rate, false, std::nullopt},
+      {{Rate}, TopUp, true, Rate},
+      {{Rate, Clear}, Clear, true, Rate},
+      {{Rate, Clear}, Rate, false, Clear},
+      {{}, TopUp, true, std::nullopt},
       {{}, std::nullopt, false, std::nullopt},
   };
   for (const StepRow& row : rows) {
@@ -337,15 +337,15 @@ TEST(FocusCycleOrder, TabOrderFirstThenCreationOrder) {
     return settings;
   };
   const std::vector<ControlSettings> table = {
-      row(编辑框1, true, 2), row(编辑框2, true, 0),  row(标签2, false, 0),
-      row(编辑框3, true, 1), row(计算按钮, true, 0), row(清除按钮, true, 2),
+      row(TopUp, true, 2), row(Bonus, true, 0),  row(TopUpCaption, false, 0),
+      row(Rate, true, 1), row(Calculate, true, 0), row(Clear, true, 2),
   };
   auto all = [](Control) { return true; };
   EXPECT_EQ(FocusCycleOrder(table, all),
-            (std::vector<Control>{编辑框2, 计算按钮, 编辑框3, 编辑框1, 清除按钮}));
-  auto no_button = [](Control c) { return c != 计算按钮; };
+            (std::vector<Control>{Bonus, Calculate, Rate, TopUp, Clear}));
+  auto no_button = [](Control c) { return c != Calculate; };
   EXPECT_EQ(FocusCycleOrder(table, no_button),
-            (std::vector<Control>{编辑框2, 编辑框3, 编辑框1, 清除按钮}));
+            (std::vector<Control>{Bonus, Rate, TopUp, Clear}));
   EXPECT_TRUE(FocusCycleOrder({}, all).empty());
 }
 
@@ -353,10 +353,10 @@ TEST(FocusCandidates, TabStopsTheFormReportsAvailableInCycleOrder) {
   FakeForm form;
   EventLayer layer(form);
   EXPECT_EQ(layer.FocusCandidates(),
-            (std::vector<Control>{编辑框1, 编辑框2, 编辑框3, 计算按钮, 编辑框4, 清除按钮}));
-  form.available[static_cast<std::size_t>(编辑框3)] = false;
-  form.available[static_cast<std::size_t>(清除按钮)] = false;
-  EXPECT_EQ(layer.FocusCandidates(), (std::vector<Control>{编辑框1, 编辑框2, 计算按钮, 编辑框4}));
+            (std::vector<Control>{TopUp, Bonus, Rate, Calculate, Result, Clear}));
+  form.available[static_cast<std::size_t>(Rate)] = false;
+  form.available[static_cast<std::size_t>(Clear)] = false;
+  EXPECT_EQ(layer.FocusCandidates(), (std::vector<Control>{TopUp, Bonus, Calculate, Result}));
   form.available.fill(false);
   EXPECT_TRUE(layer.FocusCandidates().empty());
 }

@@ -31,12 +31,7 @@ namespace quvenda::testing {
 
 inline constexpr int kEventCount = static_cast<int>(Event::ContentChanged) + 1;
 
-inline std::string_view Name(Control control) {
-  static constexpr std::array<std::string_view, kControlCount> kNames{
-      "编辑框1", "编辑框2", "编辑框3", "计算按钮", "标签2", "标签3",
-      "标签4",   "标签5",   "编辑框4", "清除按钮", "标签1"};
-  return kNames[static_cast<std::size_t>(control)];
-}
+inline std::string_view Name(Control control) { return SettingsOf(control).name; }
 
 inline std::string_view Name(Event event) {
   static constexpr std::array<std::string_view, kEventCount> kNames{
@@ -106,7 +101,7 @@ class FakeForm : public Form {
     focus = control;
     if (losing) {
       const ControlSettings& settings = SettingsOf(*losing);
-      if (settings.kind == ControlKind::编辑框) {
+      if (settings.kind == ControlKind::Field) {
         if (auto rewrite =
                 FocusLossRewrite(settings.input_mode, Text(*losing), SelectionStart(*losing))) {
           Log("Rewrite(" + std::string(Name(*losing)) + ", " + Quoted(rewrite->text) + ", caret " +
@@ -124,7 +119,7 @@ class FakeForm : public Form {
   // What the edit control does with a typed character that the layer did not
   // consume: the filter, then insertion at the caret.
   void TypeInto(Control field, int char_code) {
-    if (SettingsOf(field).kind != ControlKind::编辑框) return;
+    if (SettingsOf(field).kind != ControlKind::Field) return;
     if (!AcceptsTypedChar(SettingsOf(field).input_mode, char_code) || char_code < 32) return;
     int& caret = SelectionStart(field);
     Text(field).insert(static_cast<std::size_t>(caret), 1, static_cast<char>(char_code));
@@ -286,17 +281,17 @@ struct Window {
 
   // Texts of the four fields, in order.
   std::array<std::string, 4> Fields() {
-    return {form.Text(Control::编辑框1), form.Text(Control::编辑框2), form.Text(Control::编辑框3),
-            form.Text(Control::编辑框4)};
+    return {form.Text(Control::TopUp), form.Text(Control::Bonus), form.Text(Control::Rate),
+            form.Text(Control::Result)};
   }
 
   // Sets up texts and focus without logging, then starts a fresh log.
   void Start(Control focus, std::array<std::string, 4> fields = {}) {
-    form.Text(Control::编辑框1) = fields[0];
-    form.Text(Control::编辑框2) = fields[1];
-    form.Text(Control::编辑框3) = fields[2];
-    form.Text(Control::编辑框4) = fields[3];
-    for (Control f : {Control::编辑框1, Control::编辑框2, Control::编辑框3, Control::编辑框4}) {
+    form.Text(Control::TopUp) = fields[0];
+    form.Text(Control::Bonus) = fields[1];
+    form.Text(Control::Rate) = fields[2];
+    form.Text(Control::Result) = fields[3];
+    for (Control f : {Control::TopUp, Control::Bonus, Control::Rate, Control::Result}) {
       form.SelectionStart(f) = static_cast<int>(form.Text(f).size());
     }
     form.focus = focus;

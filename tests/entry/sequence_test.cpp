@@ -40,7 +40,7 @@ TEST(MoveOn, EnterAndDownMoveOnWhateverTheModifiers) {
   // next one is emptied, and leaving the rate field rewrites it.
   const std::vector<MoveOnCase> targets = {
       {
-          编辑框1,
+          TopUp,
           {
               "GiveFocus(编辑框2)",
               "LostFocus(编辑框1)",
@@ -49,10 +49,10 @@ TEST(MoveOn, EnterAndDownMoveOnWhateverTheModifiers) {
               "ContentChanged(编辑框2)",
           },
           {"100", "", "0.50", "0.8"},
-          编辑框2,
+          Bonus,
       },
       {
-          编辑框2,
+          Bonus,
           {
               "GiveFocus(编辑框3)",
               "LostFocus(编辑框2)",
@@ -61,10 +61,10 @@ TEST(MoveOn, EnterAndDownMoveOnWhateverTheModifiers) {
               "ContentChanged(编辑框3)",
           },
           {"100", "55", "", "0.8"},
-          编辑框3,
+          Rate,
       },
       {
-          编辑框3,
+          Rate,
           {
               "GiveFocus(计算按钮)",
               "Rewrite(编辑框3, \"0.5\", caret 3)",
@@ -73,7 +73,7 @@ TEST(MoveOn, EnterAndDownMoveOnWhateverTheModifiers) {
               "GotFocus(计算按钮)",
           },
           {"100", "55", "0.5", "0.8"},
-          计算按钮,
+          Calculate,
       },
   };
   for (const MoveOnCase& target : targets) {
@@ -95,7 +95,7 @@ TEST(MoveOn, EnterAndDownMoveOnWhateverTheModifiers) {
 }
 
 TEST(MoveOn, OtherKeysInTheFieldsDoNothing) {
-  for (Control from : {编辑框1, 编辑框2, 编辑框3}) {
+  for (Control from : {TopUp, Bonus, Rate}) {
     for (int key : {kVkSpace, 38 /* up */, 39 /* right */, 46 /* delete */, 48, 65, 108, 112}) {
       Window w;
       w.Start(from, {"100", "55", "0.50", "0.8"});
@@ -109,9 +109,9 @@ TEST(MoveOn, OtherKeysInTheFieldsDoNothing) {
 
 TEST(MoveOn, RateWrittenAs050BecomesHalfWhenEnterMovesOn) {
   Window w;
-  w.Start(编辑框3);
+  w.Start(Rate);
   w.Type("0.50");
-  EXPECT_EQ(w.form.Text(编辑框3), "0.50");
+  EXPECT_EQ(w.form.Text(Rate), "0.50");
   w.Key(kEnter);
   EXPECT_TRUE(SameLog(
       {
@@ -123,14 +123,14 @@ TEST(MoveOn, RateWrittenAs050BecomesHalfWhenEnterMovesOn) {
           "GotFocus(计算按钮)",
       },
       w.form.log));
-  EXPECT_EQ(w.form.Text(编辑框3), "0.5");
-  EXPECT_EQ(w.form.SelectionStart(编辑框3), 3);
+  EXPECT_EQ(w.form.Text(Rate), "0.5");
+  EXPECT_EQ(w.form.SelectionStart(Rate), 3);
 }
 
 TEST(MoveOn, RateThatIsAlreadyNormalIsLeftAlone) {
   Window w;
-  w.Start(编辑框3, {"", "", "-0.25", ""});
-  w.form.SelectionStart(编辑框3) = 2;
+  w.Start(Rate, {"", "", "-0.25", ""});
+  w.form.SelectionStart(Rate) = 2;
   w.Key(kDown);
   EXPECT_TRUE(SameLog(
       {
@@ -140,12 +140,12 @@ TEST(MoveOn, RateThatIsAlreadyNormalIsLeftAlone) {
           "GotFocus(计算按钮)",
       },
       w.form.log));
-  EXPECT_EQ(w.form.SelectionStart(编辑框3), 2) << "no rewrite, caret untouched";
+  EXPECT_EQ(w.form.SelectionStart(Rate), 2) << "no rewrite, caret untouched";
 }
 
 TEST(MoveOn, ARateBeyondTheRangeOfADoubleIsLeftAsTypedAndCalculatedAsShown) {
   Window w;
-  w.Start(编辑框3, {"100", "20", "1e999", ""});
+  w.Start(Rate, {"100", "20", "1e999", ""});
   w.Key(kEnter);
   w.Key(kEnter);
   EXPECT_TRUE(SameLog(
@@ -166,26 +166,26 @@ TEST(MoveOn, ARateBeyondTheRangeOfADoubleIsLeftAsTypedAndCalculatedAsShown) {
 
 TEST(MoveOn, IntegerFieldsKeepWhatWasTypedWhenLeft) {
   Window w;
-  w.Start(编辑框2);
+  w.Start(Bonus);
   w.Type("-5-");
   w.Key(kEnter);
-  EXPECT_EQ(w.form.Text(编辑框2), "-5-");
-  EXPECT_EQ(w.form.focus, 编辑框3);
+  EXPECT_EQ(w.form.Text(Bonus), "-5-");
+  EXPECT_EQ(w.form.focus, Rate);
 }
 
 TEST(MoveOn, EnterIntoAFieldThatHoldsAValueDiscardsIt) {
   Window w;
-  w.Start(编辑框1, {"7", "300", "", ""});
+  w.Start(TopUp, {"7", "300", "", ""});
   w.Key(kEnter);
-  EXPECT_EQ(w.form.Text(编辑框2), "");
-  EXPECT_EQ(w.form.SelectionStart(编辑框2), 0);
+  EXPECT_EQ(w.form.Text(Bonus), "");
+  EXPECT_EQ(w.form.SelectionStart(Bonus), 0);
 }
 
 // --- 计算按钮 --------------------------------------------------------------
 
 TEST(CalculateButton, EnterCalculatesWithoutClickAndKeepsTheFocus) {
   Window w;
-  w.Start(计算按钮, {"100", "20", "1", ""});
+  w.Start(Calculate, {"100", "20", "1", ""});
   EXPECT_FALSE(w.Key(kEnter));
   const Log once{"KeyDown(计算按钮, 13, 0)",
                  "ReadContent(编辑框1) → \"100\"",
@@ -194,7 +194,7 @@ TEST(CalculateButton, EnterCalculatesWithoutClickAndKeepsTheFocus) {
                  "WriteContent(编辑框4, \"0.8333333333333\")",
                  "ContentChanged(编辑框4)"};
   EXPECT_TRUE(SameLog(once, w.form.log));
-  EXPECT_EQ(w.form.focus, 计算按钮);
+  EXPECT_EQ(w.form.focus, Calculate);
 
   // Every further Enter calculates again, the inputs untouched.
   w.form.log.clear();
@@ -206,25 +206,25 @@ TEST(CalculateButton, EnterCalculatesWithoutClickAndKeepsTheFocus) {
 TEST(CalculateButton, DownAndOtherKeysDoNothing) {
   for (int key : {kDown, kVkSpace, 38, 48}) {
     Window w;
-    w.Start(计算按钮, {"100", "20", "1", ""});
+    w.Start(Calculate, {"100", "20", "1", ""});
     EXPECT_FALSE(w.Key(key));
-    EXPECT_TRUE(SameLog({KeyDownEntry(计算按钮, key, 0)}, w.form.log));
+    EXPECT_TRUE(SameLog({KeyDownEntry(Calculate, key, 0)}, w.form.log));
   }
 }
 
 TEST(CalculateButton, ModifiedEnterCalculatesToo) {
   for (int modifiers : {kModShift, kModCtrl, kModAlt}) {
     Window w;
-    w.Start(计算按钮, {"100", "20", "1", ""});
+    w.Start(Calculate, {"100", "20", "1", ""});
     w.Key(kEnter, modifiers);
-    EXPECT_EQ(w.form.Text(编辑框4), "0.8333333333333");
+    EXPECT_EQ(w.form.Text(Result), "0.8333333333333");
   }
 }
 
 TEST(CalculateButton, ClickAfterTheRateFieldRewritesTheRateFirst) {
   Window w;
-  w.Start(编辑框3, {"100", "20", "0.50", ""});
-  w.ClickButton(计算按钮);
+  w.Start(Rate, {"100", "20", "0.50", ""});
+  w.ClickButton(Calculate);
   EXPECT_TRUE(SameLog(
       {
           "LeftButtonDown(计算按钮, 5, 4, 0)",
@@ -245,9 +245,9 @@ TEST(CalculateButton, ClickAfterTheRateFieldRewritesTheRateFirst) {
 
 TEST(CalculateButton, SpaceClicksOnReleaseAfterAnIgnoredKeyDown) {
   Window w;
-  w.Start(计算按钮, {"100", "20", "1", ""});
+  w.Start(Calculate, {"100", "20", "1", ""});
   w.Key(kVkSpace);
-  w.layer.RaiseEvent(计算按钮, Event::Clicked);
+  w.layer.RaiseEvent(Calculate, Event::Clicked);
   EXPECT_TRUE(SameLog(
       {
           "KeyDown(计算按钮, 32, 0)",
@@ -282,8 +282,8 @@ TEST(Calculate, ReadsThreeFieldsInOrderThenWritesTheResultOnce) {
   for (const CalculateCase& c : cases) {
     SCOPED_TRACE(c.inputs[0] + " / " + c.inputs[1] + " / " + c.inputs[2]);
     Window w;
-    w.Start(编辑框2, {c.inputs[0], c.inputs[1], c.inputs[2], "old"});
-    Calculate(w.form);
+    w.Start(Bonus, {c.inputs[0], c.inputs[1], c.inputs[2], "old"});
+    quvenda::Calculate(w.form);
     EXPECT_TRUE(SameLog(
         {
             "ReadContent(编辑框1) → " + Quoted(c.inputs[0]),
@@ -293,16 +293,16 @@ TEST(Calculate, ReadsThreeFieldsInOrderThenWritesTheResultOnce) {
             "ContentChanged(编辑框4)",
         },
         w.form.log));
-    EXPECT_EQ(w.form.focus, 编辑框2) << "Calculate never moves the focus";
+    EXPECT_EQ(w.form.focus, Bonus) << "Calculate never moves the focus";
   }
 }
 
 // --- a press into a field ------------------------------------------------
 
 TEST(Press, LeftButtonDownEmptiesAnInputFieldBeforeTheFieldSeesIt) {
-  for (Control field : {编辑框1, 编辑框2, 编辑框3}) {
+  for (Control field : {TopUp, Bonus, Rate}) {
     Window w;
-    w.Start(编辑框1, {"100", "20", "0.5", "0.8"});
+    w.Start(TopUp, {"100", "20", "0.5", "0.8"});
     EXPECT_FALSE(w.Mouse(InputKind::LeftButtonDown, field, 12, 3, kModShift));
     const std::string name(Name(field));
     EXPECT_TRUE(SameLog(
@@ -313,27 +313,27 @@ TEST(Press, LeftButtonDownEmptiesAnInputFieldBeforeTheFieldSeesIt) {
         },
         w.form.log));
     EXPECT_EQ(w.form.Text(field), "");
-    EXPECT_EQ(w.form.focus, 编辑框1)
+    EXPECT_EQ(w.form.focus, TopUp)
         << "the handler leaves the focus to the field's own processing";
-    EXPECT_EQ(w.form.Text(编辑框4), "0.8");
+    EXPECT_EQ(w.form.Text(Result), "0.8");
   }
 }
 
 TEST(Press, LeftButtonDownOnTheResultFieldEmptiesNothing) {
   Window w;
-  w.Start(编辑框1, {"100", "20", "0.5", "0.8"});
-  EXPECT_FALSE(w.Mouse(InputKind::LeftButtonDown, 编辑框4));
+  w.Start(TopUp, {"100", "20", "0.5", "0.8"});
+  EXPECT_FALSE(w.Mouse(InputKind::LeftButtonDown, Result));
   EXPECT_TRUE(SameLog({"LeftButtonDown(编辑框4, 5, 4, 0)"}, w.form.log));
   EXPECT_EQ(w.Fields(), (std::array<std::string, 4>{"100", "20", "0.5", "0.8"}));
 }
 
 TEST(Press, DoubleClickEmptiesWithTheFirstPressOnly) {
   Window w;
-  w.Start(编辑框2, {"100", "20", "0.5", ""});
-  w.Mouse(InputKind::LeftButtonDown, 编辑框2);
-  w.Mouse(InputKind::LeftButtonUp, 编辑框2);
-  w.form.Text(编辑框2) = "9";  // typed in between: the second press must not empty it
-  w.Mouse(InputKind::LeftButtonDoubleClick, 编辑框2);
+  w.Start(Bonus, {"100", "20", "0.5", ""});
+  w.Mouse(InputKind::LeftButtonDown, Bonus);
+  w.Mouse(InputKind::LeftButtonUp, Bonus);
+  w.form.Text(Bonus) = "9";  // typed in between: the second press must not empty it
+  w.Mouse(InputKind::LeftButtonDoubleClick, Bonus);
   EXPECT_TRUE(SameLog(
       {
           "LeftButtonDown(编辑框2, 5, 4, 0)",
@@ -343,13 +343,13 @@ TEST(Press, DoubleClickEmptiesWithTheFirstPressOnly) {
           "DoubleClick(编辑框2, 5, 4, 0)",
       },
       w.form.log));
-  EXPECT_EQ(w.form.Text(编辑框2), "9");
+  EXPECT_EQ(w.form.Text(Bonus), "9");
 }
 
 TEST(Press, MousePositionIsDeliveredAsUnsigned16BitHalves) {
   Window w;
-  w.Start(编辑框1);
-  w.Mouse(InputKind::MouseMove, 编辑框4, -1, 70000);
+  w.Start(TopUp);
+  w.Mouse(InputKind::MouseMove, Result, -1, 70000);
   EXPECT_TRUE(SameLog({"MouseMove(编辑框4, 65535, 4464, 0)"}, w.form.log));
 }
 
@@ -357,8 +357,8 @@ TEST(Press, MousePositionIsDeliveredAsUnsigned16BitHalves) {
 
 TEST(Clear, EmptiesTheFourFieldsInOrderWithoutMovingTheFocus) {
   Window w;
-  w.Start(清除按钮, {"100", "20", "0.5", "0.4166666666667"});
-  w.layer.RaiseEvent(清除按钮, Event::Clicked);
+  w.Start(Clear, {"100", "20", "0.5", "0.4166666666667"});
+  w.layer.RaiseEvent(Clear, Event::Clicked);
   EXPECT_TRUE(SameLog(
       {
           "Clicked(清除按钮)",
@@ -372,14 +372,14 @@ TEST(Clear, EmptiesTheFourFieldsInOrderWithoutMovingTheFocus) {
           "ContentChanged(编辑框4)",
       },
       w.form.log));
-  EXPECT_EQ(w.form.focus, 清除按钮);
+  EXPECT_EQ(w.form.focus, Clear);
   EXPECT_EQ(w.Fields(), (std::array<std::string, 4>{}));
 }
 
 TEST(Clear, ClickingTheButtonFromAFieldTakesTheFocusThenEmpties) {
   Window w;
-  w.Start(编辑框3, {"100", "20", "0.50", "x"});
-  w.ClickButton(清除按钮);
+  w.Start(Rate, {"100", "20", "0.50", "x"});
+  w.ClickButton(Clear);
   EXPECT_TRUE(SameLog(
       {
           "LeftButtonDown(清除按钮, 5, 4, 0)",
@@ -399,12 +399,12 @@ TEST(Clear, ClickingTheButtonFromAFieldTakesTheFocusThenEmpties) {
           "ContentChanged(编辑框4)",
       },
       w.form.log));
-  EXPECT_EQ(w.form.focus, 清除按钮);
+  EXPECT_EQ(w.form.focus, Clear);
 }
 
 TEST(Clear, EnterOnTheClearButtonDoesNothing) {
   Window w;
-  w.Start(清除按钮, {"100", "20", "0.5", "1"});
+  w.Start(Clear, {"100", "20", "0.5", "1"});
   EXPECT_FALSE(w.Key(kEnter));
   EXPECT_TRUE(SameLog({"KeyDown(清除按钮, 13, 0)"}, w.form.log));
   EXPECT_EQ(w.Fields(), (std::array<std::string, 4>{"100", "20", "0.5", "1"}));
@@ -414,7 +414,7 @@ TEST(Clear, EnterOnTheClearButtonDoesNothing) {
 
 TEST(Tab, CyclesForwardThroughTheSixTabStopsWithoutEmptying) {
   Window w;
-  w.Start(编辑框1, {"100", "20", "5.", "0.8"});
+  w.Start(TopUp, {"100", "20", "5.", "0.8"});
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(w.Key(kTab)) << "Tab is consumed";
   EXPECT_TRUE(SameLog(
       {
@@ -435,7 +435,7 @@ TEST(Tab, CyclesForwardThroughTheSixTabStopsWithoutEmptying) {
 
 TEST(Tab, ShiftTabCyclesBackward) {
   Window w;
-  w.Start(编辑框1, {"100", "20", "0.5", "0.8"});
+  w.Start(TopUp, {"100", "20", "0.5", "0.8"});
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(w.Key(kTab, kModShift));
   EXPECT_TRUE(SameLog(
       {
@@ -465,26 +465,26 @@ TEST(Tab, ShiftTabCyclesBackward) {
 TEST(Tab, TabWithOtherModifiersIsAnOrdinaryKey) {
   for (int modifiers : {kModCtrl, kModCtrl | kModShift, kModAlt, kModShift | kModAlt}) {
     Window w;
-    w.Start(编辑框1, {"100", "", "", ""});
+    w.Start(TopUp, {"100", "", "", ""});
     EXPECT_FALSE(w.Key(kTab, modifiers));
-    EXPECT_TRUE(SameLog({KeyDownEntry(编辑框1, 9, modifiers)}, w.form.log));
-    EXPECT_EQ(w.form.focus, 编辑框1);
+    EXPECT_TRUE(SameLog({KeyDownEntry(TopUp, 9, modifiers)}, w.form.log));
+    EXPECT_EQ(w.form.focus, TopUp);
   }
 }
 
 TEST(Tab, NoTabCharacterReachesTheField) {
   Window w;
-  w.Start(编辑框1, {"100", "", "", ""});
+  w.Start(TopUp, {"100", "", "", ""});
   w.TypeChar(kTab);
-  EXPECT_EQ(w.form.Text(编辑框1), "100");
-  EXPECT_EQ(w.form.focus, 编辑框2);
+  EXPECT_EQ(w.form.Text(TopUp), "100");
+  EXPECT_EQ(w.form.focus, Bonus);
 }
 
 TEST(Tab, SkipsControlsThatAreNotAvailable) {
   Window w;
-  w.Start(编辑框1);
-  w.form.available[static_cast<std::size_t>(编辑框2)] = false;
-  w.form.available[static_cast<std::size_t>(计算按钮)] = false;
+  w.Start(TopUp);
+  w.form.available[static_cast<std::size_t>(Bonus)] = false;
+  w.form.available[static_cast<std::size_t>(Calculate)] = false;
   w.Key(kTab);
   w.Key(kTab);
   EXPECT_TRUE(SameLog(
@@ -501,9 +501,9 @@ TEST(Tab, SkipsControlsThatAreNotAvailable) {
 
 TEST(Tab, ACycleOfOneDoesNothingButIsStillConsumed) {
   Window w;
-  w.Start(编辑框1);
+  w.Start(TopUp);
   w.form.available.fill(false);
-  w.form.available[static_cast<std::size_t>(编辑框1)] = true;
+  w.form.available[static_cast<std::size_t>(TopUp)] = true;
   EXPECT_TRUE(w.Key(kTab));
   EXPECT_TRUE(w.Key(kTab, kModShift));
   EXPECT_TRUE(SameLog({}, w.form.log));
@@ -512,7 +512,7 @@ TEST(Tab, ACycleOfOneDoesNothingButIsStillConsumed) {
 // --- Esc -----------------------------------------------------------------
 
 TEST(Escape, ClosesFromEveryControlWithoutAKeyDown) {
-  for (Control focus : {编辑框1, 编辑框2, 编辑框3, 计算按钮, 编辑框4, 清除按钮}) {
+  for (Control focus : {TopUp, Bonus, Rate, Calculate, Result, Clear}) {
     Window w;
     w.Start(focus, {"1", "2", "3", "4"});
     EXPECT_TRUE(w.Key(kEsc));
@@ -522,7 +522,7 @@ TEST(Escape, ClosesFromEveryControlWithoutAKeyDown) {
 
 TEST(Escape, ShiftEscIsAnOrdinaryKey) {
   Window w;
-  w.Start(编辑框2);
+  w.Start(Bonus);
   EXPECT_FALSE(w.Key(kEsc, kModShift));
   EXPECT_TRUE(SameLog({"KeyDown(编辑框2, 27, 2)"}, w.form.log));
   EXPECT_EQ(w.form.close_requests, 0);
@@ -553,7 +553,7 @@ TEST(Keypad, KeysAreFoldedBeforeTheHandlersSeeThem) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.virtual_key);
     Window w;
-    w.Start(编辑框1, {"1", "2", "", ""});
+    w.Start(TopUp, {"1", "2", "", ""});
     w.Key(row.virtual_key);
     EXPECT_TRUE(SameLog(row.expected, w.form.log));
   }
@@ -563,29 +563,29 @@ TEST(Keypad, KeysAreFoldedBeforeTheHandlersSeeThem) {
 
 TEST(Typing, ALetterIsRaisedThenDroppedByTheField) {
   Window w;
-  w.Start(编辑框1, {"12", "", "", ""});
+  w.Start(TopUp, {"12", "", "", ""});
   w.Key(65);
   InputMessage m;
   m.kind = InputKind::Char;
   m.addressee = Addressee::Control;
-  m.control = 编辑框1;
+  m.control = TopUp;
   m.key_code = 'a';
   EXPECT_FALSE(w.layer.PreTranslateInput(m));
-  w.form.TypeInto(编辑框1, 'a');
+  w.form.TypeInto(TopUp, 'a');
   EXPECT_TRUE(SameLog(
       {
           "KeyDown(编辑框1, 65, 0)",
           "Character(编辑框1, 97)",
       },
       w.form.log));
-  EXPECT_EQ(w.form.Text(编辑框1), "12");
+  EXPECT_EQ(w.form.Text(TopUp), "12");
 }
 
 TEST(Typing, HoldingEnterWalksToTheButtonThenCalculatesOnEveryRepeat) {
   Window w;
-  w.Start(编辑框1, {"100", "20", "1", "x"});
+  w.Start(TopUp, {"100", "20", "1", "x"});
   for (int i = 0; i < 4; ++i) w.Key(kEnter);
-  EXPECT_EQ(w.form.focus, 计算按钮);
+  EXPECT_EQ(w.form.focus, Calculate);
   // 编辑框2 and 编辑框3 were emptied on the way, so the calculation sees
   // 100 / empty / empty.
   EXPECT_EQ(w.Fields(), (std::array<std::string, 4>{"100", "", "", "0"}));
@@ -595,10 +595,10 @@ TEST(Typing, HoldingEnterWalksToTheButtonThenCalculatesOnEveryRepeat) {
 
 TEST(FullPass, TopUp100Bonus20Rate1Shows08333333333333) {
   Window w;
-  w.Start(编辑框1);
+  w.Start(TopUp);
   w.form.focus.reset();
   w.layer.OnWindowFocus();  // first activation: the focus goes to 编辑框1
-  ASSERT_EQ(w.form.focus, 编辑框1);
+  ASSERT_EQ(w.form.focus, TopUp);
   w.form.log.clear();
 
   w.Type("100");
@@ -641,7 +641,7 @@ TEST(FullPass, TopUp100Bonus20Rate1Shows08333333333333) {
 
 TEST(Activation, FirstActivationFocusesTheFirstField) {
   Window w;
-  w.Start(编辑框1);
+  w.Start(TopUp);
   w.form.focus.reset();  // the window itself has the focus
   w.layer.OnWindowFocus();
   EXPECT_TRUE(SameLog(
@@ -654,8 +654,8 @@ TEST(Activation, FirstActivationFocusesTheFirstField) {
 
 TEST(Activation, ReactivationReturnsToTheRememberedControlOnce) {
   Window w;
-  w.Start(计算按钮, {"", "", "0.50", ""});
-  w.form.focus = 编辑框3;
+  w.Start(Calculate, {"", "", "0.50", ""});
+  w.form.focus = Rate;
   w.layer.OnDeactivate();
   w.form.TakeFocus(std::nullopt);  // another application takes the focus
   w.layer.OnWindowFocus();
@@ -685,11 +685,11 @@ TEST(Activation, ReactivationReturnsToTheRememberedControlOnce) {
 
 TEST(Activation, ARememberedControlThatIsGoneIsForgotten) {
   Window w;
-  w.Start(计算按钮);
+  w.Start(Calculate);
   w.layer.OnDeactivate();
   w.form.TakeFocus(std::nullopt);
-  w.form.available[static_cast<std::size_t>(计算按钮)] = false;
-  w.form.available[static_cast<std::size_t>(编辑框1)] = false;
+  w.form.available[static_cast<std::size_t>(Calculate)] = false;
+  w.form.available[static_cast<std::size_t>(TopUp)] = false;
   w.form.log.clear();
   w.layer.OnWindowFocus();
   EXPECT_TRUE(SameLog(
@@ -702,7 +702,7 @@ TEST(Activation, ARememberedControlThatIsGoneIsForgotten) {
 
 TEST(Activation, DeactivationWithTheFocusOutsideTheControlsKeepsTheMemory) {
   Window w;
-  w.Start(清除按钮);
+  w.Start(Clear);
   w.layer.OnDeactivate();
   w.form.TakeFocus(std::nullopt);
   w.layer.OnDeactivate();  // a second deactivation with nothing of ours focused

@@ -60,7 +60,7 @@ TEST(TextSpans, ASurrogatePairIsOneCharacter) {
 
 // The program's own interfaces, in process: what the bridges pass on.
 TEST_F(WindowTest, FieldsAnswerTextQueriesAndFilterEditableText) {
-  QAccessibleInterface* field = QAccessible::queryAccessibleInterface(&FieldOf(Control::编辑框1));
+  QAccessibleInterface* field = QAccessible::queryAccessibleInterface(&FieldOf(Control::TopUp));
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(field->role(), QAccessible::EditableText);
   EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("充值金额"));
@@ -90,18 +90,18 @@ TEST_F(WindowTest, FieldsAnswerTextQueriesAndFilterEditableText) {
   EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 3));
   EXPECT_EQ(field->textInterface()->cursorPosition(), 3);
 
-  const int changes = test::CountSeen(Control::编辑框1, Event::ContentChanged);
+  const int changes = test::CountSeen(Control::TopUp, Event::ContentChanged);
   field->editableTextInterface()->replaceText(0, 3, QStringLiteral("12a3"));
-  EXPECT_EQ(Text(Control::编辑框1), "123");
-  EXPECT_GT(test::CountSeen(Control::编辑框1, Event::ContentChanged), changes);
+  EXPECT_EQ(Text(Control::TopUp), "123");
+  EXPECT_GT(test::CountSeen(Control::TopUp, Event::ContentChanged), changes);
   field->editableTextInterface()->insertText(0, QStringLiteral("x"));  // refused: nothing changes
-  EXPECT_EQ(Text(Control::编辑框1), "123");
+  EXPECT_EQ(Text(Control::TopUp), "123");
   field->editableTextInterface()->deleteText(0, 1);
-  EXPECT_EQ(Text(Control::编辑框1), "23");
+  EXPECT_EQ(Text(Control::TopUp), "23");
 
-  QAccessibleInterface* result = QAccessible::queryAccessibleInterface(&FieldOf(Control::编辑框4));
+  QAccessibleInterface* result = QAccessible::queryAccessibleInterface(&FieldOf(Control::Result));
   result->editableTextInterface()->replaceText(0, 0, QStringLiteral("12a3"));
-  EXPECT_EQ(Text(Control::编辑框4), "12a3");  // the result field takes anything typed
+  EXPECT_EQ(Text(Control::Result), "12a3");  // the result field takes anything typed
 }
 
 TEST_F(WindowTest, CaptionsLabelTheirFieldsAndTheWindowIsAFrame) {
@@ -110,7 +110,7 @@ TEST_F(WindowTest, CaptionsLabelTheirFieldsAndTheWindowIsAFrame) {
   EXPECT_EQ(window->role(), QAccessible::Window);
   EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Quvenda1.01"));
   for (const ControlSettings& row : kControls) {
-    if (row.kind != ControlKind::标签) continue;
+    if (row.kind != ControlKind::Label) continue;
     QAccessibleInterface* label = QAccessible::queryAccessibleInterface(Window().Widget(row.control));
     EXPECT_EQ(label->role(), QAccessible::StaticText) << row.role;
     EXPECT_EQ(label->text(QAccessible::Name), FromUtf8(row.text));

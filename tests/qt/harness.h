@@ -38,14 +38,14 @@ void Note(Form&, const EventArgs& args) {
 inline std::vector<Binding> ObservedBindings() {
   std::vector<Binding> all(kBindings.begin(), kBindings.end());
   const Binding observers[] = {
-      {Control::编辑框1, Event::ContentChanged, &Note<Control::编辑框1, Event::ContentChanged>},
-      {Control::编辑框2, Event::ContentChanged, &Note<Control::编辑框2, Event::ContentChanged>},
-      {Control::编辑框3, Event::ContentChanged, &Note<Control::编辑框3, Event::ContentChanged>},
-      {Control::编辑框4, Event::ContentChanged, &Note<Control::编辑框4, Event::ContentChanged>},
-      {Control::编辑框3, Event::LostFocus, &Note<Control::编辑框3, Event::LostFocus>},
-      {Control::编辑框4, Event::KeyDown, &Note<Control::编辑框4, Event::KeyDown>},
-      {Control::清除按钮, Event::KeyDown, &Note<Control::清除按钮, Event::KeyDown>},
-      {Control::编辑框4, Event::LeftButtonDown, &Note<Control::编辑框4, Event::LeftButtonDown>},
+      {Control::TopUp, Event::ContentChanged, &Note<Control::TopUp, Event::ContentChanged>},
+      {Control::Bonus, Event::ContentChanged, &Note<Control::Bonus, Event::ContentChanged>},
+      {Control::Rate, Event::ContentChanged, &Note<Control::Rate, Event::ContentChanged>},
+      {Control::Result, Event::ContentChanged, &Note<Control::Result, Event::ContentChanged>},
+      {Control::Rate, Event::LostFocus, &Note<Control::Rate, Event::LostFocus>},
+      {Control::Result, Event::KeyDown, &Note<Control::Result, Event::KeyDown>},
+      {Control::Clear, Event::KeyDown, &Note<Control::Clear, Event::KeyDown>},
+      {Control::Result, Event::LeftButtonDown, &Note<Control::Result, Event::LeftButtonDown>},
   };
   for (const Binding& observer : observers) {
     for (const Binding& own : kBindings) {

@@ -84,7 +84,7 @@ class PasteTest : public WindowTest {
 };
 
 TEST_F(PasteTest, APastedTextEndsAtItsFirstNulInEveryFieldByEveryRoute) {
-  for (const Control field : {C::编辑框1, C::编辑框2, C::编辑框3, C::编辑框4}) {
+  for (const Control field : {C::TopUp, C::Bonus, C::Rate, C::Result}) {
     for (const Route route : kRoutes) {
       for (const PasteCase& c : kPasteCases) {
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
@@ -117,14 +117,14 @@ TEST_F(PasteTest, APastedTextEndsAtItsFirstNulInEveryFieldByEveryRoute) {
 // The field's own paste keeps to what Qt's paste does for a read-only field:
 // nothing goes in, by any route.
 TEST_F(PasteTest, AReadOnlyFieldTakesNoPaste) {
-  Window().GiveFocus(C::编辑框1);
-  Window().WriteContent(C::编辑框1, "12");
-  FieldOf(C::编辑框1).setReadOnly(true);
+  Window().GiveFocus(C::TopUp);
+  Window().WriteContent(C::TopUp, "12");
+  FieldOf(C::TopUp).setReadOnly(true);
   QGuiApplication::clipboard()->setText(QStringLiteral("34"));
   for (const Route route : {Route::CtrlV, Route::ShiftInsert}) {
     SCOPED_TRACE(Name(route));
-    Paste(C::编辑框1, route);
-    EXPECT_EQ(Text(C::编辑框1), "12");
+    Paste(C::TopUp, route);
+    EXPECT_EQ(Text(C::TopUp), "12");
   }
 }
 

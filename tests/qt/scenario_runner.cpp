@@ -393,7 +393,7 @@ void DeleteWindow() {
 
 // ---------------------------------------------------------------- state
 
-constexpr Control kFields[] = {Control::编辑框1, Control::编辑框2, Control::编辑框3, Control::编辑框4};
+constexpr Control kFields[] = {Control::TopUp, Control::Bonus, Control::Rate, Control::Result};
 
 std::u32string TextOf(Control field) {
   return sc::FromUtf8(g_window->FieldWidget(field)->text().toStdString());
@@ -543,7 +543,7 @@ void RunScenario(const sc::Scenario& scenario) {
     g_last_press = &last_press;
     qApp->installEventFilter(&last_press);
     g_window->activateWindow();
-    started = Check(WaitFor([] { return g_window->isActiveWindow() && Focus() == Control::编辑框1; }, 60000),
+    started = Check(WaitFor([] { return g_window->isActiveWindow() && Focus() == Control::TopUp; }, 60000),
                     "the focus is in 编辑框1 after start-up");
     if (started) {
       for (; next < scenario.steps.size(); ++next) {

@@ -60,7 +60,7 @@ TEST_F(WindowTest, OpensTitledFixedAndCentredWithTheFocusIn编辑框1) {
   EXPECT_FALSE(flags.testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_FALSE(flags.testFlag(Qt::Tool)) << "it needs its own taskbar entry";
   EXPECT_EQ(Window().parentWidget(), nullptr);
-  EXPECT_EQ(Focus(), C::编辑框1);
+  EXPECT_EQ(Focus(), C::TopUp);
 }
 
 TEST(CentredOrigin, HalvesTowardsZero) {
@@ -77,20 +77,20 @@ TEST_F(WindowTest, ControlsStandWhereTheTableSaysWithTheirTexts) {
         << settings.role;
     EXPECT_TRUE(w->isVisible()) << settings.role;
     EXPECT_TRUE(w->isEnabled()) << settings.role;
-    if (settings.kind == ControlKind::按钮) {
+    if (settings.kind == ControlKind::Button) {
       const auto* button = static_cast<const QPushButton*>(w);
       EXPECT_EQ(button->text(), FromUtf8(settings.text));
       EXPECT_FALSE(button->autoDefault());
       EXPECT_FALSE(button->isDefault());
-    } else if (settings.kind == ControlKind::标签) {
+    } else if (settings.kind == ControlKind::Label) {
       EXPECT_EQ(static_cast<const Label*>(w)->text(), FromUtf8(settings.text));
     } else {
       EXPECT_EQ(w->accessibleName(), FromUtf8(CaptionOf(settings.control)));
       EXPECT_TRUE(Text(settings.control).empty());
     }
   }
-  EXPECT_EQ(Window().Widget(C::编辑框1)->accessibleName(), QStringLiteral("充值金额"));
-  EXPECT_EQ(Window().Widget(C::编辑框4)->accessibleName(), QStringLiteral("核算结果"));
+  EXPECT_EQ(Window().Widget(C::TopUp)->accessibleName(), QStringLiteral("充值金额"));
+  EXPECT_EQ(Window().Widget(C::Result)->accessibleName(), QStringLiteral("核算结果"));
 }
 
 // Colours read back from the rendered window. Text is antialiased, so a
@@ -117,7 +117,7 @@ TEST_F(WindowTest, PaintsDarkCyanYellowGreenAndARedResult) {
   Key(Qt::Key_Return);
   Key(Qt::Key_Return);
   Key(Qt::Key_Return);  // all empty: a result to show in red
-  ASSERT_EQ(Text(C::编辑框4), "-1.#IND");
+  ASSERT_EQ(Text(C::Result), "-1.#IND");
   Pixels px{Window().grab().toImage().convertToFormat(QImage::Format_RGB32)};
   ASSERT_EQ(px.image.size(), Window().size());
   if (const QString out = qEnvironmentVariable("QUVENDA_GRAB"); !out.isEmpty()) px.image.save(out);
@@ -126,19 +126,19 @@ TEST_F(WindowTest, PaintsDarkCyanYellowGreenAndARedResult) {
   EXPECT_EQ(px.image.pixelColor(2, 2), cyan);
   EXPECT_EQ(px.image.pixelColor(370, 230), cyan);
   EXPECT_EQ(px.image.pixelColor(150, 60), cyan);  // between the controls
-  for (C caption : {C::标签2, C::标签3, C::标签4, C::标签5}) {
+  for (C caption : {C::TopUpCaption, C::BonusCaption, C::RateCaption, C::ResultCaption}) {
     const QRect r = Window().Widget(caption)->geometry();
     EXPECT_GT(px.CountNear(r, yellow), 10) << SettingsOf(caption).role;
     EXPECT_EQ(px.CountNear(r, green), 0) << SettingsOf(caption).role;
     EXPECT_EQ(px.image.pixelColor(r.topLeft()), cyan) << SettingsOf(caption).role;
   }
-  const QRect credit = Window().Widget(C::标签1)->geometry();
+  const QRect credit = Window().Widget(C::CreditLine)->geometry();
   EXPECT_GT(px.CountNear(credit, green), 10);
   EXPECT_EQ(px.CountNear(credit, yellow), 0);
-  const QRect result = Window().Widget(C::编辑框4)->geometry();
+  const QRect result = Window().Widget(C::Result)->geometry();
   EXPECT_GT(px.CountNear(result, red), 10);
   EXPECT_GT(px.Count(result.adjusted(2, 2, -2, -2), white), 100);
-  const QRect top_up = Window().Widget(C::编辑框1)->geometry();
+  const QRect top_up = Window().Widget(C::TopUp)->geometry();
   EXPECT_EQ(px.CountNear(top_up, red), 0);
   EXPECT_GT(px.Count(top_up.adjusted(2, 2, -2, -2), white), 300);
 }
@@ -156,9 +156,9 @@ TEST_F(WindowTest, TheRateCaptionIsRightAlignedTheOthersLeft) {
       }
     return std::pair{first, r.width() - 1 - last};  // margins left and right
   };
-  const auto [rate_left, rate_right] = yellow_columns(C::标签4);
+  const auto [rate_left, rate_right] = yellow_columns(C::RateCaption);
   EXPECT_LT(rate_right, rate_left) << "费率 should hug the right edge";
-  const auto [bonus_left, bonus_right] = yellow_columns(C::标签3);
+  const auto [bonus_left, bonus_right] = yellow_columns(C::BonusCaption);
   EXPECT_LE(bonus_left, bonus_right) << "赠送金额 should start at the left edge";
 }
 
@@ -172,24 +172,24 @@ TEST_F(WindowTest, AButtonShowsItsFocusHoweverTheFocusCameToIt) {
     std::function<void()> move;
   };
   const Row rows[] = {
-      {"Enter from the rate field", C::计算按钮,
+      {"Enter from the rate field", C::Calculate,
        [this] {
-         Window().GiveFocus(C::编辑框3);
+         Window().GiveFocus(C::Rate);
          Key(Qt::Key_Return);
        }},
-      {"Tab", C::清除按钮,
+      {"Tab", C::Clear,
        [this] {
-         Window().GiveFocus(C::编辑框4);
+         Window().GiveFocus(C::Result);
          Key(Qt::Key_Tab);
        }},
-      {"Shift+Tab", C::计算按钮,
+      {"Shift+Tab", C::Calculate,
        [this] {
-         Window().GiveFocus(C::编辑框4);
+         Window().GiveFocus(C::Result);
          Key(Qt::Key_Backtab, Qt::ShiftModifier);
        }},
   };
   for (const Row& row : rows) {
-    Window().GiveFocus(C::编辑框1);
+    Window().GiveFocus(C::TopUp);
     const QImage unfocused = Window().Widget(row.button)->grab().toImage();
     row.move();
     ASSERT_EQ(Focus(), row.button) << row.how;
@@ -208,27 +208,27 @@ TEST_F(WindowTest, AButtonShowsItsFocusHoweverTheFocusCameToIt) {
 
 // What a field shows is Unicode; what the core reads is its GBK bytes.
 TEST_F(WindowTest, TypedChineseReadsBackAsGbk) {
-  Window().GiveFocus(C::编辑框4);
+  Window().GiveFocus(C::Result);
   TypeText(QStringLiteral("费"));
   TypeText(QStringLiteral("１"));
-  EXPECT_EQ(Text(C::编辑框4), "\xB7\xD1\xA3\xB1");
+  EXPECT_EQ(Text(C::Result), "\xB7\xD1\xA3\xB1");
 }
 
 TEST_F(WindowTest, ComposedTextPassesTheSameFilter) {
   QInputMethodEvent typed;
   typed.setCommitString(QStringLiteral("1a费.2-"));
-  QApplication::sendEvent(&FieldOf(C::编辑框1), &typed);
-  EXPECT_EQ(Text(C::编辑框1), "12-");
-  Window().GiveFocus(C::编辑框3);
+  QApplication::sendEvent(&FieldOf(C::TopUp), &typed);
+  EXPECT_EQ(Text(C::TopUp), "12-");
+  Window().GiveFocus(C::Rate);
   QInputMethodEvent rate;
   rate.setCommitString(QStringLiteral("0.5x"));
-  QApplication::sendEvent(&FieldOf(C::编辑框3), &rate);
-  EXPECT_EQ(Text(C::编辑框3), "0.5");
-  Window().GiveFocus(C::编辑框4);
+  QApplication::sendEvent(&FieldOf(C::Rate), &rate);
+  EXPECT_EQ(Text(C::Rate), "0.5");
+  Window().GiveFocus(C::Result);
   QInputMethodEvent result;
   result.setCommitString(QStringLiteral("费率"));
-  QApplication::sendEvent(&FieldOf(C::编辑框4), &result);
-  EXPECT_EQ(Text(C::编辑框4), "\xB7\xD1\xC2\xCA");
+  QApplication::sendEvent(&FieldOf(C::Result), &result);
+  EXPECT_EQ(Text(C::Result), "\xB7\xD1\xC2\xCA");
 }
 
 // --------------------------------------------------------- mouse and focus
@@ -236,43 +236,43 @@ TEST_F(WindowTest, ComposedTextPassesTheSameFilter) {
 // The press's position is measured from the text line's corner (the result
 // field's press is unbound, so an observer sees it).
 TEST_F(WindowTest, APressOnAFieldCarriesItsPositionOnTheTextLine) {
-  ClickTextLine(C::编辑框4);
-  ASSERT_EQ(CountSeen(C::编辑框4, Event::LeftButtonDown), 1);
+  ClickTextLine(C::Result);
+  ASSERT_EQ(CountSeen(C::Result, Event::LeftButtonDown), 1);
   const Seen& press = [] {
     for (const Seen& s : Log())
       if (s.event == Event::LeftButtonDown) return s;
     return Seen{};
   }();
-  const QPoint centre = FieldOf(C::编辑框4).TextLine().center() - FieldOf(C::编辑框4).TextLine().topLeft();
+  const QPoint centre = FieldOf(C::Result).TextLine().center() - FieldOf(C::Result).TextLine().topLeft();
   EXPECT_EQ(press.args, MouseArgs(centre.x(), centre.y(), 0));
 }
 
 TEST_F(WindowTest, TheContextMenuPastesUnfilteredAndDoesNotCountAsALossOfFocus) {
-  Window().GiveFocus(C::编辑框3);
+  Window().GiveFocus(C::Rate);
   Type("0.50");
   // Up to the first line break, as Ctrl+V takes it.
   QGuiApplication::clipboard()->setText(QStringLiteral("x\ny"));
-  const QRect line = FieldOf(C::编辑框3).TextLine();
+  const QRect line = FieldOf(C::Rate).TextLine();
   QContextMenuEvent open(QContextMenuEvent::Mouse, line.center(),
-                         FieldOf(C::编辑框3).mapToGlobal(line.center()));
-  QApplication::sendEvent(&FieldOf(C::编辑框3), &open);
+                         FieldOf(C::Rate).mapToGlobal(line.center()));
+  QApplication::sendEvent(&FieldOf(C::Rate), &open);
   QWidget* menu = QApplication::activePopupWidget();
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(Text(C::编辑框3), "0.50") << "opening the menu rewrote the rate";
+  EXPECT_EQ(Text(C::Rate), "0.50") << "opening the menu rewrote the rate";
   // The menu's Paste entry (no translations are loaded in the tests).
   for (QAction* action : menu->actions()) {
     if (action->text().startsWith(QStringLiteral("&Paste"))) action->trigger();
   }
-  EXPECT_EQ(Text(C::编辑框3), "0.50x");
-  EXPECT_EQ(CountSeen(C::编辑框3, Event::LostFocus), 0);
+  EXPECT_EQ(Text(C::Rate), "0.50x");
+  EXPECT_EQ(CountSeen(C::Rate, Event::LostFocus), 0);
   menu->close();
   // Whether closing a popup hands the activation back is the platform's
   // business (offscreen does not); the operator's next click does.
   Window().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
-  EXPECT_EQ(Focus(), C::编辑框3);
+  EXPECT_EQ(Focus(), C::Rate);
   Key(Qt::Key_Tab);
-  EXPECT_EQ(Text(C::编辑框3), "0.5");
+  EXPECT_EQ(Text(C::Rate), "0.5");
 }
 
 // The field's own context menu against Qt's standard one for the same field
@@ -346,11 +346,11 @@ const MenuState kMenuStates[] = {
 };
 
 TEST_F(FieldMenuTest, TheContextMenuOffersAndDoesWhatQtsStandardMenuDoes) {
-  Field& field = FieldOf(C::编辑框1);
+  Field& field = FieldOf(C::TopUp);
   const auto enter = [&](const MenuState& state) {
     field.setReadOnly(false);
-    Window().GiveFocus(C::编辑框1);
-    Window().WriteContent(C::编辑框1, state.text);
+    Window().GiveFocus(C::TopUp);
+    Window().WriteContent(C::TopUp, state.text);
     Type(state.typed);
     if (state.undo) field.undo();
     if (state.select_from >= 0) field.setSelection(state.select_from, state.select_length);
@@ -430,7 +430,7 @@ TEST_F(WindowTest, TheFieldsCaretIsQtsCaretPixelForPixel) {
                              {QStringLiteral("12345"), 5},
                              {QStringLiteral("1.5e+3"), 3},
                              {long_text, 200}};  // scrolled to show its end
-  for (const C control : {C::编辑框1, C::编辑框2, C::编辑框3, C::编辑框4}) {
+  for (const C control : {C::TopUp, C::Bonus, C::Rate, C::Result}) {
     for (const CaretCase& c : cases) {
       SCOPED_TRACE(std::string(SettingsOf(control).role) + ", \"" + c.text.left(8).toStdString() +
                    "\", caret at " + std::to_string(c.caret));
@@ -476,7 +476,7 @@ TEST_F(WindowTest, TheFieldsCaretIsQtsCaretPixelForPixel) {
 }
 
 TEST_F(WindowTest, TheRateRewriteComesBeforeTheLostFocusNotification) {
-  Window().GiveFocus(C::编辑框3);
+  Window().GiveFocus(C::Rate);
   Type("0.50");
   Log().clear();
   Key(Qt::Key_Tab);
@@ -487,17 +487,17 @@ TEST_F(WindowTest, TheRateRewriteComesBeforeTheLostFocusNotification) {
 
 TEST_F(WindowTest, WriteContentPutsTheCaretAtZeroAndRaisesOneNotification) {
   Type("999");
-  FieldOf(C::编辑框1).selectAll();
+  FieldOf(C::TopUp).selectAll();
   Log().clear();
-  Window().WriteContent(C::编辑框1, "12345");
-  EXPECT_EQ(CountSeen(C::编辑框1, Event::ContentChanged), 1);
-  EXPECT_EQ(FieldOf(C::编辑框1).cursorPosition(), 0);
-  EXPECT_FALSE(FieldOf(C::编辑框1).hasSelectedText());
-  Window().WriteContent(C::编辑框1, "12345");  // the same text: still one notification
-  EXPECT_EQ(CountSeen(C::编辑框1, Event::ContentChanged), 2);
-  Window().WriteContent(C::编辑框1, "abc");  // never filtered
-  EXPECT_EQ(Text(C::编辑框1), "abc");
-  EXPECT_EQ(Focus(), C::编辑框1);
+  Window().WriteContent(C::TopUp, "12345");
+  EXPECT_EQ(CountSeen(C::TopUp, Event::ContentChanged), 1);
+  EXPECT_EQ(FieldOf(C::TopUp).cursorPosition(), 0);
+  EXPECT_FALSE(FieldOf(C::TopUp).hasSelectedText());
+  Window().WriteContent(C::TopUp, "12345");  // the same text: still one notification
+  EXPECT_EQ(CountSeen(C::TopUp, Event::ContentChanged), 2);
+  Window().WriteContent(C::TopUp, "abc");  // never filtered
+  EXPECT_EQ(Text(C::TopUp), "abc");
+  EXPECT_EQ(Focus(), C::TopUp);
 }
 
 // --------------------------------------------------------------- the keys
@@ -523,7 +523,7 @@ TEST_F(WindowTest, KeysReachTheFocusedControlAsWindowsKeyCodes) {
       {Qt::Key_Tab, Qt::ControlModifier, KeyArgs(9, 1)},
       {Qt::Key_Delete, Qt::NoModifier, KeyArgs(46, 0)},
   };
-  Window().GiveFocus(C::编辑框4);
+  Window().GiveFocus(C::Result);
   for (const Row& row : rows) {
     Log().clear();
     Key(row.key, row.mods);
@@ -532,19 +532,19 @@ TEST_F(WindowTest, KeysReachTheFocusedControlAsWindowsKeyCodes) {
     for (const Seen& seen : Log())
       if (seen.event == Event::KeyDown) last = &seen;
     ASSERT_NE(last, nullptr) << "Qt key 0x" << std::hex << row.key;
-    EXPECT_EQ(last->control, C::编辑框4);
+    EXPECT_EQ(last->control, C::Result);
     EXPECT_EQ(last->args, row.expected) << "Qt key 0x" << std::hex << row.key;
   }
   EXPECT_TRUE(Window().isVisible()) << "Shift+Esc closed the window";
-  EXPECT_EQ(Focus(), C::编辑框4) << "Ctrl+Tab moved the focus";
+  EXPECT_EQ(Focus(), C::Result) << "Ctrl+Tab moved the focus";
 }
 
 TEST_F(WindowTest, TabAndEscRaiseNoKeyDown) {
-  Window().GiveFocus(C::清除按钮);
+  Window().GiveFocus(C::Clear);
   Log().clear();
   Key(Qt::Key_Tab);
   Key(Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_EQ(Focus(), C::清除按钮);
+  EXPECT_EQ(Focus(), C::Clear);
   for (const Seen& seen : Log()) {
     if (seen.event == Event::KeyDown) {
       EXPECT_NE(seen.args.values[0], 9);
@@ -553,9 +553,9 @@ TEST_F(WindowTest, TabAndEscRaiseNoKeyDown) {
 }
 
 TEST_F(WindowTest, WrittenGbkShowsAsChineseAndReadsBackTheSameBytes) {
-  Window().WriteContent(C::编辑框4, "\xBA\xCB\xCB\xE3");  // 核算
-  EXPECT_EQ(FieldOf(C::编辑框4).text(), QStringLiteral("核算"));
-  EXPECT_EQ(Text(C::编辑框4), "\xBA\xCB\xCB\xE3");
+  Window().WriteContent(C::Result, "\xBA\xCB\xCB\xE3");  // 核算
+  EXPECT_EQ(FieldOf(C::Result).text(), QStringLiteral("核算"));
+  EXPECT_EQ(Text(C::Result), "\xBA\xCB\xCB\xE3");
 }
 
 // ------------------------------------------------------- the whole program

@@ -8,10 +8,6 @@
 namespace quvenda::scenario {
 namespace {
 
-constexpr std::array<std::string_view, kControlCount> kControlNames{
-    "编辑框1", "编辑框2", "编辑框3", "计算按钮", "标签2", "标签3",
-    "标签4",  "标签5",  "编辑框4", "清除按钮", "标签1"};
-
 struct KeyRow {
   Key key;
   std::string_view name;
@@ -204,7 +200,7 @@ bool ParseControl(std::string_view word, Control& control, Cursor& cursor) {
   return true;
 }
 
-bool IsField(Control control) { return SettingsOf(control).kind == ControlKind::编辑框; }
+bool IsField(Control control) { return SettingsOf(control).kind == ControlKind::Field; }
 
 bool ParseMouse(Step& step, Cursor& cursor) {
   if (!ParseControl(cursor.Word(), step.control, cursor)) return false;
@@ -366,13 +362,11 @@ std::optional<Key> KeyFromName(std::string_view name) {
 
 bool IsKeypad(Key key) { return key >= Key::Kp0 || key == Key::KpEnter; }
 
-std::string_view ControlName(Control control) {
-  return kControlNames[static_cast<std::size_t>(control)];
-}
+std::string_view ControlName(Control control) { return SettingsOf(control).name; }
 
 std::optional<Control> ControlFromName(std::string_view name) {
-  for (std::size_t i = 0; i < kControlNames.size(); ++i) {
-    if (kControlNames[i] == name) return static_cast<Control>(i);
+  for (const ControlSettings& row : kControls) {
+    if (row.name == name) return row.control;
   }
   return std::nullopt;
 }

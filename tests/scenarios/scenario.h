@@ -72,7 +72,7 @@ struct Step {
   Stroke stroke;
   int repeats = 0;
   int hold_ms = 0;  // as written, for printing
-  Control control = Control::编辑框1;
+  Control control = Control::TopUp;
   Strip strip = Strip::Neither;  // on a strip of a field's border
   CloseRoute route = CloseRoute::Esc;
   std::vector<std::pair<Control, std::u32string>> texts;

@@ -64,12 +64,12 @@ TEST(ScenarioParse, EachStepReadsAsWritten) {
     Strip strip;
   };
   const MouseRow mice[] = {
-      {"click 计算按钮", StepKind::Click, C::计算按钮, Strip::Neither},
-      {"click 编辑框1 strip above", StepKind::Click, C::编辑框1, Strip::Upper},
-      {"click 编辑框2 strip below", StepKind::Click, C::编辑框2, Strip::Lower},
-      {"click 标签2", StepKind::Click, C::标签2, Strip::Neither},
-      {"double-click 编辑框3", StepKind::DoubleClick, C::编辑框3, Strip::Neither},
-      {"press 清除按钮", StepKind::Press, C::清除按钮, Strip::Neither},
+      {"click 计算按钮", StepKind::Click, C::Calculate, Strip::Neither},
+      {"click 编辑框1 strip above", StepKind::Click, C::TopUp, Strip::Upper},
+      {"click 编辑框2 strip below", StepKind::Click, C::Bonus, Strip::Lower},
+      {"click 标签2", StepKind::Click, C::TopUpCaption, Strip::Neither},
+      {"double-click 编辑框3", StepKind::DoubleClick, C::Rate, Strip::Neither},
+      {"press 清除按钮", StepKind::Press, C::Clear, Strip::Neither},
   };
   for (const MouseRow& row : mice) {
     const Step s = Only(row.line);
@@ -91,14 +91,14 @@ TEST(ScenarioParse, EachStepReadsAsWritten) {
   {
     const Step s = Only("expect 编辑框1 \"100\" 编辑框4 \"\"");
     ASSERT_EQ(s.texts.size(), 2u);
-    EXPECT_EQ(s.texts[0], std::make_pair(C::编辑框1, std::u32string(U"100")));
-    EXPECT_EQ(s.texts[1], std::make_pair(C::编辑框4, std::u32string()));
+    EXPECT_EQ(s.texts[0], std::make_pair(C::TopUp, std::u32string(U"100")));
+    EXPECT_EQ(s.texts[1], std::make_pair(C::Result, std::u32string()));
   }
-  EXPECT_EQ(Only("expect focus 计算按钮").focus, C::计算按钮);
+  EXPECT_EQ(Only("expect focus 计算按钮").focus, C::Calculate);
   EXPECT_EQ(Only("expect focus none").focus, std::nullopt);
   {
     const Step s = Only("expect caret 编辑框3 2");
-    EXPECT_EQ(s.control, C::编辑框3);
+    EXPECT_EQ(s.control, C::Rate);
     EXPECT_EQ(s.number, 2);
   }
   EXPECT_EQ(Only("expect exit -1").number, -1);

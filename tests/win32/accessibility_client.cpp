@@ -124,12 +124,12 @@ void Run(const std::wstring& program) {
       kTimeoutMs);
   const DWORD thread = main != nullptr ? GetWindowThreadProcessId(main, nullptr) : 0;
   auto focus = [thread] { return FocusOf(thread); };
-  HWND first = main != nullptr ? GetDlgItem(main, ControlId(Control::编辑框1)) : nullptr;
+  HWND first = main != nullptr ? GetDlgItem(main, ControlId(Control::TopUp)) : nullptr;
   if (Check(shown, "a window titled Quvenda1.01 appears") &&
       Check(WaitFor([&] { return focus() == first; }, kTimeoutMs), "the focus is in 编辑框1")) {
     // Every field: named after its caption, the standard role, value = text.
     for (const auto& row : kControls) {
-      if (row.kind != ControlKind::编辑框) continue;
+      if (row.kind != ControlKind::Field) continue;
       HWND field = GetDlgItem(main, ControlId(row.control));
       const std::string who = "field " + std::string(row.role);
       const Exposed e = Read(field);
@@ -158,7 +158,7 @@ void Run(const std::wstring& program) {
     const Exposed after_typing = Read(first);
     Describe("field top-up amount after typing", after_typing);
     CheckText(after_typing.value, L"123", "the value of 编辑框1 follows what was typed");
-    HWND result = GetDlgItem(main, ControlId(Control::编辑框4));
+    HWND result = GetDlgItem(main, ControlId(Control::Result));
     SendMessageTimeoutW(result, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0.8571428571429"),
                         SMTO_ABORTIFHUNG, kTimeoutMs, nullptr);
     const Exposed after_write = Read(result);
@@ -166,7 +166,7 @@ void Run(const std::wstring& program) {
     CheckText(after_write.value, L"0.8571428571429", "the value of 编辑框4 follows its text");
     // The result field is read with what it holds: a screen reader told
     // that it changed speaks its name.
-    const std::wstring caption = WindowText(CaptionLabel(main, Control::编辑框4));
+    const std::wstring caption = WindowText(CaptionLabel(main, Control::Result));
     CheckText(after_write.name, caption + L" 0.8571428571429",
               "编辑框4 is named after its caption and the text it holds");
 
@@ -174,9 +174,9 @@ void Run(const std::wstring& program) {
     // gives a button the push-button role; wine 8's standard object gives
     // it the plain client role, so the role is compared, not named.)
     for (const auto& row : kControls) {
-      if (row.kind == ControlKind::编辑框) continue;
+      if (row.kind == ControlKind::Field) continue;
       HWND control = GetDlgItem(main, ControlId(row.control));
-      const std::string who = std::string(row.kind == ControlKind::按钮 ? "button " : "label ") +
+      const std::string who = std::string(row.kind == ControlKind::Button ? "button " : "label ") +
                               std::string(row.role);
       const Exposed e = Read(control);
       Describe(who, e);

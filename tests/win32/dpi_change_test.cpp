@@ -102,11 +102,11 @@ class DpiChange : public testing::Test {
     main_ = window_.hwnd();
     PumpCountingPaints();
     // Some state a relayout must not touch.
-    window_.WriteContent(Control::编辑框1, "1000");
-    window_.WriteContent(Control::编辑框3, "0.6");
-    window_.WriteContent(Control::编辑框4, "0.5454545454545");
-    window_.GiveFocus(Control::编辑框3);
-    SendMessageW(Child(main_, Control::编辑框3), EM_SETSEL, 1, 3);
+    window_.WriteContent(Control::TopUp, "1000");
+    window_.WriteContent(Control::Rate, "0.6");
+    window_.WriteContent(Control::Result, "0.5454545454545");
+    window_.GiveFocus(Control::Rate);
+    SendMessageW(Child(main_, Control::Rate), EM_SETSEL, 1, 3);
     PumpCountingPaints();
   }
   void TearDown() override {
@@ -138,7 +138,7 @@ TEST_F(DpiChange, LaysEverythingOutAgainAndKeepsWhatTheOperatorHasDone) {
   for (const Case& c : cases) {
     SCOPED_TRACE("at " + std::to_string(c.dpi) + " DPI");
     // A window keeps no font of its own: the first field shows which one it gave.
-    HWND first = Child(main_, Control::编辑框1);
+    HWND first = Child(main_, Control::TopUp);
     HFONT old_font = reinterpret_cast<HFONT>(SendMessageW(first, WM_GETFONT, 0, 0));
     const RECT suggested{c.place.x, c.place.y, c.place.x + S(380, c.dpi),
                          c.place.y + S(250, c.dpi)};
@@ -181,7 +181,7 @@ TEST_F(DpiChange, LaysEverythingOutAgainAndKeepsWhatTheOperatorHasDone) {
       GetWindowRect(control, &box);
       MapWindowPoints(nullptr, main_, reinterpret_cast<POINT*>(&box), 2);
       int height = S(row.height, c.dpi);
-      if (row.kind == ControlKind::编辑框 && height < minimum_field) height = minimum_field;
+      if (row.kind == ControlKind::Field && height < minimum_field) height = minimum_field;
       const RECT want{S(row.left, c.dpi), S(row.top, c.dpi),
                       S(row.left, c.dpi) + S(row.width, c.dpi), S(row.top, c.dpi) + height};
       EXPECT_TRUE(Near(box, want)) << "at " << Describe(box) << ", wanted " << Describe(want);
@@ -204,11 +204,11 @@ TEST_F(DpiChange, LaysEverythingOutAgainAndKeepsWhatTheOperatorHasDone) {
     EXPECT_EQ(small.cy, S(16, c.dpi));
 
     // Texts, selection, caret and focus as they were.
-    EXPECT_EQ(window_.ReadContent(Control::编辑框1), "1000");
-    EXPECT_EQ(window_.ReadContent(Control::编辑框2), "");
-    EXPECT_EQ(window_.ReadContent(Control::编辑框3), "0.6");
-    EXPECT_EQ(window_.ReadContent(Control::编辑框4), "0.5454545454545");
-    HWND rate = Child(main_, Control::编辑框3);
+    EXPECT_EQ(window_.ReadContent(Control::TopUp), "1000");
+    EXPECT_EQ(window_.ReadContent(Control::Bonus), "");
+    EXPECT_EQ(window_.ReadContent(Control::Rate), "0.6");
+    EXPECT_EQ(window_.ReadContent(Control::Result), "0.5454545454545");
+    HWND rate = Child(main_, Control::Rate);
     EXPECT_EQ(GetFocus(), rate);
     DWORD start = 0, end = 0;
     SendMessageW(rate, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
@@ -226,10 +226,10 @@ TEST_F(DpiChange, LaysEverythingOutAgainAndKeepsWhatTheOperatorHasDone) {
                                200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   SetActiveWindow(other);
   PumpCountingPaints();
-  EXPECT_NE(GetFocus(), Child(main_, Control::编辑框3));
+  EXPECT_NE(GetFocus(), Child(main_, Control::Rate));
   SetActiveWindow(main_);
   PumpCountingPaints();
-  EXPECT_EQ(GetFocus(), Child(main_, Control::编辑框3));
+  EXPECT_EQ(GetFocus(), Child(main_, Control::Rate));
   DestroyWindow(other);
 }
 

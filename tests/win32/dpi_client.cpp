@@ -149,7 +149,7 @@ void Run(const std::wstring& program, int dpi) {
           15000);
   if (!Check(window != nullptr, "a window titled Quvenda1.01 appears")) return;
   const DWORD thread = GetWindowThreadProcessId(window, nullptr);
-  HWND first = GetDlgItem(window, quvenda::win32::ControlId(Control::编辑框1));
+  HWND first = GetDlgItem(window, quvenda::win32::ControlId(Control::TopUp));
   Check(WaitFor([&] { return FocusOf(thread) == first; }, 15000), "the focus is in 编辑框1");
 
   // The window: S(380) x S(250), centred with truncating halves.
@@ -194,7 +194,7 @@ void Run(const std::wstring& program, int dpi) {
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&box), 2);
     boxes[static_cast<int>(row.control)] = box;
     int want_height = S(row.height, dpi);
-    if (row.kind == ControlKind::编辑框 && want_height < minimum_field) want_height = minimum_field;
+    if (row.kind == ControlKind::Field && want_height < minimum_field) want_height = minimum_field;
     const RECT want{S(row.left, dpi), S(row.top, dpi), S(row.left, dpi) + S(row.width, dpi),
                     S(row.top, dpi) + want_height};
     Log("info  " + name + " " + Rect(box));
@@ -202,7 +202,7 @@ void Run(const std::wstring& program, int dpi) {
 
     // Its caption fits: no wider than the control, in the font it should have.
     const std::wstring text = WindowText(control);
-    if (!text.empty() && row.kind != ControlKind::编辑框) {
+    if (!text.empty() && row.kind != ControlKind::Field) {
       const SIZE size = Extent(font, text);
       Check(size.cx <= box.right - box.left,
             name + "'s caption is " + std::to_string(size.cx) + " px wide, within " +
@@ -233,8 +233,8 @@ void Run(const std::wstring& program, int dpi) {
   // The labels: dark cyan ground, text in its exact colour, at a height in
   // proportion to the DPI, and whole: its ink stays off the edge that
   // would cut it.
-  for (Control label : {Control::标签2, Control::标签3, Control::标签4, Control::标签5,
-                        Control::标签1}) {
+  for (Control label : {Control::TopUpCaption, Control::BonusCaption, Control::RateCaption, Control::ResultCaption,
+                        Control::CreditLine}) {
     const ControlSettings& row = SettingsOf(label);
     const RECT box = on_shot(boxes[static_cast<int>(label)]);
     const std::string name(row.role);
@@ -250,7 +250,7 @@ void Run(const std::wstring& program, int dpi) {
                      std::to_string(ink.left - box.left) + ".." +
                      std::to_string(ink.right - box.left) + " of " +
                      std::to_string(box.right - box.left) + ")");
-    if (label != Control::标签1) {
+    if (label != Control::CreditLine) {
       // CJK glyphs fill most of the em: their ink is about the font's height.
       const int ink_height = ink.bottom - ink.top + 1;
       const double ratio = ink_height / static_cast<double>(std::labs(font_height));
@@ -261,7 +261,7 @@ void Run(const std::wstring& program, int dpi) {
     }
   }
   // The fields: white inside.
-  for (Control field : {Control::编辑框1, Control::编辑框2, Control::编辑框3, Control::编辑框4}) {
+  for (Control field : {Control::TopUp, Control::Bonus, Control::Rate, Control::Result}) {
     const RECT box = on_shot(boxes[static_cast<int>(field)]);
     const std::uint32_t got = shot.At(box.left + S(4, dpi), (box.top + box.bottom) / 2);
     Check(got == Pixel(quvenda::kWhite), std::string(SettingsOf(field).role) + ": white inside" +

@@ -282,7 +282,7 @@ class Program {
       controls_[static_cast<std::size_t>(settings.control)] =
           GetDlgItem(main_, ControlId(settings.control));
     }
-    if (!Check(WaitFor([this] { return Focus() == hwnd(Control::编辑框1); }, kStartMs),
+    if (!Check(WaitFor([this] { return Focus() == hwnd(Control::TopUp); }, kStartMs),
                "the focus is in 编辑框1 after start-up")) {
       throw BrokenRun{};
     }
@@ -402,17 +402,17 @@ struct ExpectedWindow {
 ExpectedWindow ExpectedFor(const quvenda::ControlSettings& settings) {
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE | (settings.tab_stop ? WS_TABSTOP : 0);
   switch (settings.kind) {
-    case quvenda::ControlKind::编辑框:
+    case quvenda::ControlKind::Field:
       // Single line, scrolling sideways, selection hidden without the focus
       // (no ES_NOHIDESEL), sunken edge and no plain border.
       style |= ES_AUTOHSCROLL;
       if (settings.align == quvenda::Align::Right) style |= ES_RIGHT;
       if (settings.align == quvenda::Align::Centre) style |= ES_CENTER;
       return {L"Edit", style, WS_EX_CLIENTEDGE};
-    case quvenda::ControlKind::按钮:
+    case quvenda::ControlKind::Button:
       // An ordinary push button, never the default one.
       return {L"Button", style | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE, 0};
-    case quvenda::ControlKind::标签:
+    case quvenda::ControlKind::Label:
       return {L"QuvendaLabel", style, 0};
   }
   return {L"", 0, 0};
@@ -443,7 +443,7 @@ void WindowAndControls() {
   Check(GetWindow(main, GW_OWNER) == nullptr, "no owner window");
   constexpr DWORD kClassStyle = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
   Check(GetClassLongPtrW(main, GCL_STYLE) == kClassStyle, "window class styles");
-  Check(GetClassLongPtrW(app.hwnd(Control::标签2), GCL_STYLE) == kClassStyle,
+  Check(GetClassLongPtrW(app.hwnd(Control::TopUpCaption), GCL_STYLE) == kClassStyle,
         "label class styles");
   // (The icons are checked on the screenshot: wine answers no WM_GETICON
   // from another process.)
@@ -474,14 +474,14 @@ void WindowAndControls() {
     Check(control_ex_style == expected.ex_style,
           name + " extended style " + Hex(expected.ex_style) + " (got " + Hex(control_ex_style) +
               ")");
-    if (settings.kind == quvenda::ControlKind::编辑框) {
+    if (settings.kind == quvenda::ControlKind::Field) {
       // A limit of 0 asks for the largest a single-line edit allows.
       DWORD_PTR limit = 0;
       SendMessageTimeoutW(control, EM_GETLIMITTEXT, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &limit);
       Check(limit == 0x7FFFFFFEu, name + " has no text limit of its own (got " +
                                       std::to_string(limit) + ")");
     }
-    if (settings.kind != quvenda::ControlKind::编辑框) {
+    if (settings.kind != quvenda::ControlKind::Field) {
       wchar_t text[64]{};
       SendMessageW(control, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text));
       CheckText(text, WideFromUtf8(settings.text), name + " caption");
@@ -492,7 +492,7 @@ void WindowAndControls() {
   // in the space inside the sunken edge, the odd pixel below.
   const SIZE w_size = quvenda::win32::DefaultFontExtent(L"W", 1);
   const int edge = GetSystemMetrics(SM_CYEDGE);
-  for (Control field : {Control::编辑框1, Control::编辑框2, Control::编辑框3, Control::编辑框4}) {
+  for (Control field : {Control::TopUp, Control::Bonus, Control::Rate, Control::Result}) {
     HWND hwnd = app.hwnd(field);
     RECT window_rect{}, client{};
     GetWindowRect(hwnd, &window_rect);
@@ -525,7 +525,7 @@ void WindowAndControls() {
   ClickAt(title);
   // Everything above has been processed once a key typed afterwards shows.
   Type(L"7");
-  Check(app.WaitText(Control::编辑框1, L"7"), "typing goes into 编辑框1 without a click");
+  Check(app.WaitText(Control::TopUp, L"7"), "typing goes into 编辑框1 without a click");
   RECT after{};
   GetWindowRect(main, &after);
   Check(EqualRect(&after, &outer) != 0 && !IsZoomed(main),
@@ -544,7 +544,7 @@ void Paint() {
   Type(L"1");
   Tap(VK_RETURN);
   Tap(VK_RETURN);
-  if (!Check(app.WaitText(Control::编辑框4, L"0.5"), "0.5 is shown")) return;
+  if (!Check(app.WaitText(Control::Result, L"0.5"), "0.5 is shown")) return;
   // Let the last paint reach the screen.
   Sleep(300);
   const Capture shot = CaptureWindow(app.main());
@@ -572,16 +572,16 @@ void Paint() {
   Check(shot.At(dx + 5, dy + 5) == cyan && shot.At(dx + 350, dy + 70) == cyan &&
             shot.At(dx + 170, dy + 140) == cyan,
         "the client area is R 0, G 128, B 128 (got " + Hex(shot.At(dx + 5, dy + 5)) + ")");
-  for (Control label : {Control::标签2, Control::标签3, Control::标签4, Control::标签5}) {
+  for (Control label : {Control::TopUpCaption, Control::BonusCaption, Control::RateCaption, Control::ResultCaption}) {
     const auto& settings = SettingsOf(label);
     Check(count_in(settings, Pixel(quvenda::kYellow), nullptr) > 10,
           std::string(settings.role) + " is drawn in yellow");
     Check(shot.At(dx + settings.left, dy + settings.top) == cyan,
           std::string(settings.role) + " has the dark cyan ground");
   }
-  Check(count_in(SettingsOf(Control::标签1), Pixel(quvenda::kGreen), nullptr) > 10,
+  Check(count_in(SettingsOf(Control::CreditLine), Pixel(quvenda::kGreen), nullptr) > 10,
         "the credit line is drawn in green");
-  const auto& result = SettingsOf(Control::编辑框4);
+  const auto& result = SettingsOf(Control::Result);
   long sum_x = 0;
   const int red = count_in(result, Pixel(quvenda::kRed), &sum_x);
   if (Check(red > 10, "the result is drawn in red")) {
@@ -596,7 +596,7 @@ void Paint() {
     for (int x = 0; x < 40; ++x) white += shot.At(dx + 96 + x, dy + 30 + y) == 0xFFFFFFu;
   }
   Check(white > 300, "the fields are white");
-  Check(count_in(SettingsOf(Control::编辑框1), Pixel(quvenda::kBlack), nullptr) > 5,
+  Check(count_in(SettingsOf(Control::TopUp), Pixel(quvenda::kBlack), nullptr) > 5,
         "编辑框1 shows its text in black");
   // The title bar shows the small icon: the only pure yellow and red up there.
   int icon_yellow = 0, icon_red = 0;
@@ -608,7 +608,7 @@ void Paint() {
   }
   Check(icon_yellow > 3 && icon_red > 0, "the title bar shows the program's icon");
   // 费率 is right-aligned: its ink ends near the right edge of its box.
-  const auto& rate_caption = SettingsOf(Control::标签4);
+  const auto& rate_caption = SettingsOf(Control::RateCaption);
   int rightmost = -1;
   for (int y = rate_caption.top; y < rate_caption.top + rate_caption.height; ++y) {
     for (int x = rate_caption.left; x < rate_caption.left + rate_caption.width; ++x) {
@@ -625,7 +625,7 @@ void Paint() {
 // there is no press on the field (the scenarios show what that does).
 void StripsAreBorder() {
   Program app;
-  HWND field = app.hwnd(Control::编辑框1);
+  HWND field = app.hwnd(Control::TopUp);
   RECT client{}, outer{};
   GetClientRect(field, &client);
   GetWindowRect(field, &outer);
@@ -924,7 +924,7 @@ struct State {
   friend bool operator==(const State&, const State&) = default;
 };
 
-constexpr Control kFields[] = {Control::编辑框1, Control::编辑框2, Control::编辑框3, Control::编辑框4};
+constexpr Control kFields[] = {Control::TopUp, Control::Bonus, Control::Rate, Control::Result};
 
 State Read(const Program& app) {
   State state;

@@ -94,7 +94,7 @@ class FieldTest : public ::testing::Test {
 };
 
 TEST_F(FieldTest, EveryWriteRaisesOneContentChangedAfterTheTextIsIn) {
-  Field& field = Make(Control::编辑框1);
+  Field& field = Make(Control::TopUp);
   SetFocus(field.hwnd());
   SendMessageW(field.hwnd(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"12345"));
   const std::wstring writes[] = {L"abc", L"abc", L"", L"", L"0.8333333333333"};
@@ -126,8 +126,8 @@ TEST_F(FieldTest, TheRateIsRewrittenBeforeItsLostFocusIsRaised) {
       {L"0.5", 2, L"0.5", MAKELONG(2, 2), false},  // left alone, caret included
       {L"", 0, L"", MAKELONG(0, 0), false},
   };
-  Field& rate = Make(Control::编辑框3);
-  Field& other = Make(Control::编辑框1);
+  Field& rate = Make(Control::Rate);
+  Field& other = Make(Control::TopUp);
   for (const auto& row : rows) {
     SetFocus(rate.hwnd());
     SetWindowTextW(rate.hwnd(), row.typed);
@@ -146,8 +146,8 @@ TEST_F(FieldTest, TheRateIsRewrittenBeforeItsLostFocusIsRaised) {
 }
 
 TEST_F(FieldTest, OnlyTheRateRewritesItsText) {
-  Field& top_up = Make(Control::编辑框1);
-  Field& result = Make(Control::编辑框4);
+  Field& top_up = Make(Control::TopUp);
+  Field& result = Make(Control::Result);
   for (Field* field : {&top_up, &result}) {
     SetFocus(field->hwnd());
     SetWindowTextW(field->hwnd(), L"0.50");
@@ -166,13 +166,13 @@ TEST_F(FieldTest, TypedCharactersPassTheFilterOfTheFieldsMode) {
     bool taken;
   };
   const Row rows[] = {
-      {Control::编辑框1, L'5', true},     {Control::编辑框1, L'-', true},
-      {Control::编辑框1, L'.', false},    {Control::编辑框1, L'a', false},
-      {Control::编辑框1, L' ', false},    {Control::编辑框1, L'+', false},
-      {Control::编辑框1, L'\u5434', false}, {Control::编辑框1, L'\uFF11', false},
-      {Control::编辑框3, L'.', true},     {Control::编辑框3, L'e', false},
-      {Control::编辑框3, L'\u00B7', false}, {Control::编辑框4, L'a', true},
-      {Control::编辑框4, L'\u5434', true},  {Control::编辑框4, L'+', true},
+      {Control::TopUp, L'5', true},     {Control::TopUp, L'-', true},
+      {Control::TopUp, L'.', false},    {Control::TopUp, L'a', false},
+      {Control::TopUp, L' ', false},    {Control::TopUp, L'+', false},
+      {Control::TopUp, L'\u5434', false}, {Control::TopUp, L'\uFF11', false},
+      {Control::Rate, L'.', true},     {Control::Rate, L'e', false},
+      {Control::Rate, L'\u00B7', false}, {Control::Result, L'a', true},
+      {Control::Result, L'\u5434', true},  {Control::Result, L'+', true},
   };
   for (const auto& row : rows) {
     Field& field = Make(row.field);
@@ -189,11 +189,11 @@ TEST_F(FieldTest, ALowFieldIsMadeTallEnoughForTheFontWhenItIsApplied) {
   const int minimum = glyph.cy + 2 * GetSystemMetrics(SM_CYEDGE);
   ASSERT_GT(minimum, 8);
   for (int height : {6, minimum - 1, minimum, 20, 40}) {
-    const Field& field = Make(Control::编辑框2, height);
+    const Field& field = Make(Control::Bonus, height);
     RECT rect{};
     GetWindowRect(field.hwnd(), &rect);
     MapWindowPoints(nullptr, parent_, reinterpret_cast<POINT*>(&rect), 2);
-    const ControlSettings& settings = SettingsOf(Control::编辑框2);
+    const ControlSettings& settings = SettingsOf(Control::Bonus);
     EXPECT_EQ(rect.bottom - rect.top, std::max(height, minimum)) << "asked for " << height;
     EXPECT_EQ(rect.left, settings.left);
     EXPECT_EQ(rect.top, settings.top);

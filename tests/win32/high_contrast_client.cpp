@@ -116,8 +116,8 @@ struct State {
   RECT caret{};  // in caret_window's client area
 };
 
-constexpr std::array<Control, 4> kFields{Control::编辑框1, Control::编辑框2, Control::编辑框3,
-                                         Control::编辑框4};
+constexpr std::array<Control, 4> kFields{Control::TopUp, Control::Bonus, Control::Rate,
+                                         Control::Result};
 
 State ReadState(const Program& program) {
   State state;
@@ -125,7 +125,7 @@ State ReadState(const Program& program) {
     state.texts[i] = WindowText(program.Hwnd(kFields[i]));
   }
   DWORD_PTR selection = 0;
-  SendMessageTimeoutW(program.Hwnd(Control::编辑框2), EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG,
+  SendMessageTimeoutW(program.Hwnd(Control::Bonus), EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG,
                       kDefaultTimeoutMs, &selection);
   state.selection_start = LOWORD(selection);
   state.selection_end = HIWORD(selection);
@@ -150,7 +150,7 @@ void CheckState(const State& now, const State& before, const Program& program,
         "the selection in 编辑框2 stays " + std::to_string(before.selection_start) + ".." +
             std::to_string(before.selection_end) + " " + when + " (it is " +
             std::to_string(now.selection_start) + ".." + std::to_string(now.selection_end) + ")");
-  Check(now.focus == before.focus && now.focus == program.Hwnd(Control::编辑框2),
+  Check(now.focus == before.focus && now.focus == program.Hwnd(Control::Bonus),
         "the focus stays in 编辑框2 " + when);
   Check(now.caret_window == before.caret_window && EqualRect(&now.caret, &before.caret),
         "the caret stays at " + Rect(before.caret) + " " + when + " (it is at " + Rect(now.caret) +
@@ -259,9 +259,9 @@ void CheckProductColours(const Shot& shot, const std::string& when) {
     Control control;
     const char* what;
   };
-  for (const Expect& e : {Expect{Control::标签2, "yellow caption"}, Expect{Control::标签4, "yellow caption"},
-                          Expect{Control::标签1, "green credit line"}, Expect{Control::编辑框4, "red result"},
-                          Expect{Control::编辑框1, "black figures on white"}}) {
+  for (const Expect& e : {Expect{Control::TopUpCaption, "yellow caption"}, Expect{Control::RateCaption, "yellow caption"},
+                          Expect{Control::CreditLine, "green credit line"}, Expect{Control::Result, "red result"},
+                          Expect{Control::TopUp, "black figures on white"}}) {
     const ControlSettings& row = SettingsOf(e.control);
     const RECT box = Inside(shot.Box(e.control), 2);
     const std::uint32_t ground = Product(row.background), text = Product(row.text_colour);
@@ -332,14 +332,14 @@ void CheckSchemeColours(const Shot& shot, const std::string& when) {
     Control control;
     int ground, text;
   };
-  for (const Expect& e : {Expect{Control::标签2, COLOR_WINDOW, COLOR_WINDOWTEXT},
-                          Expect{Control::标签4, COLOR_WINDOW, COLOR_WINDOWTEXT},
-                          Expect{Control::标签1, COLOR_WINDOW, COLOR_WINDOWTEXT},
-                          Expect{Control::编辑框1, COLOR_WINDOW, COLOR_WINDOWTEXT},
-                          Expect{Control::编辑框4, COLOR_WINDOW, COLOR_WINDOWTEXT},
-                          Expect{Control::编辑框2, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT},
-                          Expect{Control::清除按钮, COLOR_BTNFACE, COLOR_BTNTEXT},
-                          Expect{Control::计算按钮, COLOR_BTNFACE, COLOR_BTNTEXT}}) {
+  for (const Expect& e : {Expect{Control::TopUpCaption, COLOR_WINDOW, COLOR_WINDOWTEXT},
+                          Expect{Control::RateCaption, COLOR_WINDOW, COLOR_WINDOWTEXT},
+                          Expect{Control::CreditLine, COLOR_WINDOW, COLOR_WINDOWTEXT},
+                          Expect{Control::TopUp, COLOR_WINDOW, COLOR_WINDOWTEXT},
+                          Expect{Control::Result, COLOR_WINDOW, COLOR_WINDOWTEXT},
+                          Expect{Control::Bonus, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT},
+                          Expect{Control::Clear, COLOR_BTNFACE, COLOR_BTNTEXT},
+                          Expect{Control::Calculate, COLOR_BTNFACE, COLOR_BTNTEXT}}) {
     const RECT box = Inside(shot.Box(e.control), 2);
     const std::uint32_t ground = SchemePixel(e.ground), text = SchemePixel(e.text);
     int grounds = 0, ink = 0;
@@ -403,13 +403,13 @@ bool FillTheForm(const Program& program) {
     return WaitFor([&] { return WindowText(program.Hwnd(c)) == text; });
   };
   TypeKeys("1000\n");
-  if (!Check(text_is(Control::编辑框1, L"1000"), "1000 typed into 编辑框1")) return false;
+  if (!Check(text_is(Control::TopUp, L"1000"), "1000 typed into 编辑框1")) return false;
   TypeKeys("200\n");
-  if (!Check(text_is(Control::编辑框2, L"200"), "200 typed into 编辑框2")) return false;
+  if (!Check(text_is(Control::Bonus, L"200"), "200 typed into 编辑框2")) return false;
   TypeKeys("0.6\n");
-  if (!Check(text_is(Control::编辑框3, L"0.6"), "0.6 typed into 编辑框3")) return false;
+  if (!Check(text_is(Control::Rate, L"0.6"), "0.6 typed into 编辑框3")) return false;
   TypeKeys("\n");  // on 计算按钮: calculates
-  if (!Check(WaitFor([&] { return !WindowText(program.Hwnd(Control::编辑框4)).empty(); }),
+  if (!Check(WaitFor([&] { return !WindowText(program.Hwnd(Control::Result)).empty(); }),
              "a result in 编辑框4")) {
     return false;
   }
@@ -420,7 +420,7 @@ bool FillTheForm(const Program& program) {
     PressKey(VK_TAB);
     SendKey(VK_SHIFT, false);
   }
-  if (!Check(WaitFor([&] { return FocusOf(program.thread) == program.Hwnd(Control::编辑框2); }),
+  if (!Check(WaitFor([&] { return FocusOf(program.thread) == program.Hwnd(Control::Bonus); }),
              "the focus back in 编辑框2")) {
     return false;
   }
@@ -445,7 +445,7 @@ void Run(const std::wstring& path) {
           15000);
   if (!Check(program.window != nullptr, "a window titled Quvenda1.01 appears")) return;
   program.thread = GetWindowThreadProcessId(program.window, nullptr);
-  if (!Check(WaitFor([&] { return FocusOf(program.thread) == program.Hwnd(Control::编辑框1); },
+  if (!Check(WaitFor([&] { return FocusOf(program.thread) == program.Hwnd(Control::TopUp); },
                      15000),
              "the focus is in 编辑框1")) {
     return;

@@ -246,15 +246,15 @@ std::wstring MsaaName(HWND window) {
 
 // What 编辑框4 should be named: its caption, and the result it holds.
 std::wstring ExpectedName(HWND main) {
-  const std::wstring caption = WindowText(GetDlgItem(main, ControlId(Control::标签5)));
-  const std::wstring result = WindowText(GetDlgItem(main, ControlId(Control::编辑框4)));
+  const std::wstring caption = WindowText(GetDlgItem(main, ControlId(Control::ResultCaption)));
+  const std::wstring result = WindowText(GetDlgItem(main, ControlId(Control::Result)));
   return result.empty() ? caption : caption + L" " + result;
 }
 
 // Without UI Automation, 编辑框4 is what it was before it became a live
 // region: a field named through MSAA.
 void ReadWithoutUia(HWND main) {
-  HWND result = GetDlgItem(main, ControlId(Control::编辑框4));
+  HWND result = GetDlgItem(main, ControlId(Control::Result));
   Check(!LoadUiaClient().usable(), "UI Automation cannot be loaded in this run");
   Check(!AnswersUiaRequest(result), "编辑框4 has no provider of its own");
   const std::wstring name = MsaaName(result);
@@ -264,8 +264,8 @@ void ReadWithoutUia(HWND main) {
 }
 
 void ReadThroughUia(HWND main) {
-  HWND result = GetDlgItem(main, ControlId(Control::编辑框4));
-  HWND caption = GetDlgItem(main, ControlId(Control::标签5));
+  HWND result = GetDlgItem(main, ControlId(Control::Result));
+  HWND caption = GetDlgItem(main, ControlId(Control::ResultCaption));
   Check(AnswersUiaRequest(result), "编辑框4 answers UI Automation's request with a provider");
   const UiaClient uia = LoadUiaClient();
   if (!Check(uia.usable(), "UI Automation's client functions are there")) return;
@@ -291,7 +291,7 @@ void ReadThroughUia(HWND main) {
              Narrow(WindowText(result)) + "\"");
   VariantClear(&value);
 
-  for (Control field : {Control::编辑框1, Control::编辑框2, Control::编辑框3}) {
+  for (Control field : {Control::TopUp, Control::Bonus, Control::Rate}) {
     HWND hwnd = GetDlgItem(main, ControlId(field));
     const std::string who = "编辑框" + std::to_string(static_cast<int>(field) + 1);
     Check(!AnswersUiaRequest(hwnd), who + " has no provider of its own");
@@ -333,7 +333,7 @@ void Run(const std::wstring& program, bool without_uia) {
     return [&, c, value] { return text(c) == value; };
   };
   if (!Check(shown, "a window titled Quvenda1.01 appears") ||
-      !Check(WaitFor(focused(Control::编辑框1), kTimeoutMs), "the focus is in 编辑框1")) {
+      !Check(WaitFor(focused(Control::TopUp), kTimeoutMs), "the focus is in 编辑框1")) {
     return;
   }
 
@@ -346,33 +346,33 @@ void Run(const std::wstring& program, bool without_uia) {
   auto type = [](const wchar_t* typed) { return [typed] { TypeText(typed); }; };
   auto click = [&](Control c) { return [&, c] { ClickInto(control(c)); }; };
   auto empty = [&] {
-    for (Control c : {Control::编辑框1, Control::编辑框2, Control::编辑框3, Control::编辑框4}) {
+    for (Control c : {Control::TopUp, Control::Bonus, Control::Rate, Control::Result}) {
       if (!text(c).empty()) return false;
     }
     return true;
   };
   const std::vector<Step> steps = {
-      {"type 100 into 编辑框1", type(L"100"), holds(Control::编辑框1, L"100"), 0},
-      {"Enter in 编辑框1", key(VK_RETURN), focused(Control::编辑框2), 0},
-      {"type 20 into 编辑框2", type(L"20"), holds(Control::编辑框2, L"20"), 0},
-      {"Down in 编辑框2", key(VK_DOWN), focused(Control::编辑框3), 0},
-      {"type 0.60 into 编辑框3", type(L"0.60"), holds(Control::编辑框3, L"0.60"), 0},
-      {"Enter in 编辑框3 (its text becomes 0.6)", key(VK_RETURN), focused(Control::计算按钮), 0},
-      {"Enter on 计算按钮", key(VK_RETURN), holds(Control::编辑框4, L"0.5"), 1},
-      {"Enter on 计算按钮 again (the same result)", key(VK_RETURN), holds(Control::编辑框4, L"0.5"), 1},
-      {"click on 计算按钮", click(Control::计算按钮), holds(Control::编辑框4, L"0.5"), 1},
-      {"click on 计算按钮 again", click(Control::计算按钮), holds(Control::编辑框4, L"0.5"), 1},
-      {"click into 编辑框4", click(Control::编辑框4), focused(Control::编辑框4), 0},
-      {"type 7 into 编辑框4", type(L"7"), [&] { return text(Control::编辑框4).size() == 4; }, 0},
-      {"click into 编辑框2 (empties it)", click(Control::编辑框2), holds(Control::编辑框2, L""), 0},
-      {"type 30 into 编辑框2", type(L"30"), holds(Control::编辑框2, L"30"), 0},
-      {"click on 计算按钮 (a new result)", click(Control::计算按钮),
-       holds(Control::编辑框4, L"0.4615384615385"), 1},
-      {"click on 清除按钮", click(Control::清除按钮), empty, 0},
+      {"type 100 into 编辑框1", type(L"100"), holds(Control::TopUp, L"100"), 0},
+      {"Enter in 编辑框1", key(VK_RETURN), focused(Control::Bonus), 0},
+      {"type 20 into 编辑框2", type(L"20"), holds(Control::Bonus, L"20"), 0},
+      {"Down in 编辑框2", key(VK_DOWN), focused(Control::Rate), 0},
+      {"type 0.60 into 编辑框3", type(L"0.60"), holds(Control::Rate, L"0.60"), 0},
+      {"Enter in 编辑框3 (its text becomes 0.6)", key(VK_RETURN), focused(Control::Calculate), 0},
+      {"Enter on 计算按钮", key(VK_RETURN), holds(Control::Result, L"0.5"), 1},
+      {"Enter on 计算按钮 again (the same result)", key(VK_RETURN), holds(Control::Result, L"0.5"), 1},
+      {"click on 计算按钮", click(Control::Calculate), holds(Control::Result, L"0.5"), 1},
+      {"click on 计算按钮 again", click(Control::Calculate), holds(Control::Result, L"0.5"), 1},
+      {"click into 编辑框4", click(Control::Result), focused(Control::Result), 0},
+      {"type 7 into 编辑框4", type(L"7"), [&] { return text(Control::Result).size() == 4; }, 0},
+      {"click into 编辑框2 (empties it)", click(Control::Bonus), holds(Control::Bonus, L""), 0},
+      {"type 30 into 编辑框2", type(L"30"), holds(Control::Bonus, L"30"), 0},
+      {"click on 计算按钮 (a new result)", click(Control::Calculate),
+       holds(Control::Result, L"0.4615384615385"), 1},
+      {"click on 清除按钮", click(Control::Clear), empty, 0},
       // The last calculation also makes sure that anything raised by the
       // steps before it has arrived: events come in the order raised.
-      {"click on 计算按钮 (empty fields)", click(Control::计算按钮),
-       [&] { return !text(Control::编辑框4).empty(); }, 1},
+      {"click on 计算按钮 (empty fields)", click(Control::Calculate),
+       [&] { return !text(Control::Result).empty(); }, 1},
   };
 
   int expected_total = 0;
@@ -389,8 +389,8 @@ void Run(const std::wstring& program, bool without_uia) {
     if (step.announcements > 0) {
       // What the event makes a screen reader speak: the field's name, which
       // must carry the result (the caption alone would say nothing new).
-      const std::wstring result = text(Control::编辑框4);
-      const std::wstring spoken = MsaaName(control(Control::编辑框4));
+      const std::wstring result = text(Control::Result);
+      const std::wstring spoken = MsaaName(control(Control::Result));
       Check(!result.empty() && spoken == ExpectedName(main),
             "after " + std::string(step.what) + ", 编辑框4's name is \"" + Narrow(spoken) +
                 "\": its caption and the result \"" + Narrow(result) + "\"");
@@ -415,7 +415,7 @@ void Run(const std::wstring& program, bool without_uia) {
             std::to_string(g_seen.size()) + ")");
   bool all_for_result = !g_seen.empty();
   for (const Seen& seen : g_seen) {
-    all_for_result = all_for_result && seen.hwnd == control(Control::编辑框4) &&
+    all_for_result = all_for_result && seen.hwnd == control(Control::Result) &&
                      seen.object == OBJID_CLIENT && seen.child == CHILDID_SELF;
   }
   Check(all_for_result, "each is for 编辑框4's client area itself (OBJID_CLIENT, CHILDID_SELF)");

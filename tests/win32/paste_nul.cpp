@@ -77,7 +77,7 @@ void Run(const wchar_t* program) {
   WaitFor([&] { return (window = FindProcessWindow(process.id(), L"Quvenda1.01")) != nullptr; },
           10000);
   HWND field = window != nullptr
-                   ? GetDlgItem(window, quvenda::win32::ControlId(quvenda::Control::编辑框1))
+                   ? GetDlgItem(window, quvenda::win32::ControlId(quvenda::Control::TopUp))
                    : nullptr;
   const DWORD thread = window != nullptr ? GetWindowThreadProcessId(window, nullptr) : 0;
   // The keys go to the active window: the first Ctrl+V waits until the

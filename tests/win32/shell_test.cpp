@@ -88,10 +88,10 @@ TEST(QueuedInput, TranslatesEveryKindWithItsArguments) {
   };
   for (const auto& row : rows) {
     const InputMessage input = ToInputMessage(row.message, row.wparam, row.lparam,
-                                              Addressee::Control, Control::编辑框3, row.held);
+                                              Addressee::Control, Control::Rate, row.held);
     EXPECT_EQ(input.kind, row.kind) << row.what;
     EXPECT_EQ(input.addressee, Addressee::Control) << row.what;
-    EXPECT_EQ(input.control, Control::编辑框3) << row.what;
+    EXPECT_EQ(input.control, Control::Rate) << row.what;
     EXPECT_EQ(input.key_code, row.key_code) << row.what;
     EXPECT_EQ(input.modifiers, row.modifiers) << row.what;
     EXPECT_EQ(input.x, row.x) << row.what;

@@ -108,13 +108,13 @@ TEST(MainWindowPainting, StartsInTheSystemColoursUnderHighContrast) {
   ASSERT_NE(ground, RGB(kDarkCyan.r, kDarkCyan.g, kDarkCyan.b));
   ASSERT_NE(text, RGB(kRed.r, kRed.g, kRed.b));
   EXPECT_EQ(PrintedGround(window.hwnd(), POINT{5, 5}), ground);
-  for (Control field : {Control::编辑框1, Control::编辑框4}) {
+  for (Control field : {Control::TopUp, Control::Result}) {
     const FieldColours colours = FieldColoursOf(window.hwnd(), field);
     EXPECT_EQ(colours.text, text) << SettingsOf(field).role;
     EXPECT_EQ(colours.background, ground) << SettingsOf(field).role;
     EXPECT_EQ(colours.brush, ground) << SettingsOf(field).role;
   }
-  for (Control label : {Control::标签2, Control::标签1}) {
+  for (Control label : {Control::TopUpCaption, Control::CreditLine}) {
     EXPECT_EQ(LabelGround(window.hwnd(), label), ground) << SettingsOf(label).role;
   }
   DestroyWindow(window.hwnd());
