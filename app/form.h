@@ -25,6 +25,12 @@ class Form {
   // notification, also when the text did not change.
   virtual void WriteContent(Control field, std::string_view gbk_text) = 0;
 
+  // The field has just been given a result the operator waits for: a screen
+  // reader is to say it where the operator is, the field's caption first.
+  // Only Calculate asks, right after writing its result; emptying a field is
+  // never announced. Neither the text nor the focus changes.
+  virtual void AnnounceResult(Control field) = 0;
+
   // Gives the keyboard focus to the control. Nothing happens when it has it
   // already. Before this returns, the control that loses the focus has done
   // its focus-loss work (a DoubleNumber field's rewrite) and raised lost

@@ -12,6 +12,7 @@ void Calculate(Form& form) {
   const double b = TextToNumber(form.ReadContent(Control::Bonus));
   const double c = TextToNumber(form.ReadContent(Control::Rate));
   form.WriteContent(Control::Result, NumberToText(EffectiveRate(a, b, c)));
+  form.AnnounceResult(Control::Result);
 }
 
 }  // namespace quvenda

@@ -244,6 +244,7 @@ class EventForm final : public Form {
   std::vector<Run> runs;
   int handler_runs = 0;
   int result_writes = 0;  // writes into 编辑框4
+  int announcements = 0;
   int close_requests = 0;
 
   FieldState& F(Control c) { return fields[Index(c)]; }
@@ -260,6 +261,16 @@ class EventForm final : public Form {
     std::string text = Text(field);
     if (!runs.empty()) runs.back().reads.emplace_back(field, text);
     return text;
+  }
+
+  // Only Calculate announces, its result just written and not yet spoken.
+  void AnnounceResult(Control field) override {
+    Check(field == Result);
+    Check(!runs.empty() && RunsCalculate(*runs.back().binding));
+    Check(!runs.back().writes.empty() && runs.back().writes.back() == Result);
+    Check(!Text(Result).empty());
+    Check(announcements < result_writes);
+    ++announcements;
   }
 
   void WriteContent(Control field, std::string_view gbk_text) override {
@@ -644,6 +655,7 @@ class Session {
   bool Deliver(const InputMessage& m) {
     const int runs = form_.handler_runs;
     const int writes = form_.result_writes;
+    const int spoken = form_.announcements;
     const bool key_down = m.kind == InputKind::KeyDown || m.kind == InputKind::SysKeyDown;
     const int key = m.key_code & 0xFF;  // 9, 13, 27 and 40 are no keypad keys
     const int mods = m.modifiers & 7;
@@ -666,6 +678,7 @@ class Session {
     if (!ours || consumed) {
       Check(form_.handler_runs == runs);
       Check(form_.result_writes == writes);
+      Check(form_.announcements == spoken);
       return consumed;
     }
     if (!to_control) {
@@ -683,6 +696,7 @@ class Session {
     }
     const bool calculates = key_down && c == Calculate && key == kVkReturn;
     Check(form_.result_writes == writes + (calculates ? 1 : 0));
+    Check(form_.announcements == spoken + (calculates ? 1 : 0));
     if (m.kind == InputKind::LeftButtonDown && c != Result && IsField(c)) {
       Check(form_.Text(c).empty());
     }
@@ -692,12 +706,14 @@ class Session {
   void Clicked(Control c) {
     const int runs = form_.handler_runs;
     const int writes = form_.result_writes;
+    const int spoken = form_.announcements;
     const std::optional<Control> before = form_.focus;
     const RaiseOutcome outcome = layer_.RaiseEvent(c, Event::Clicked);
     Check(outcome.ran == (c == Calculate || c == Clear) && !outcome.result);
     Check(form_.handler_runs == runs + (outcome.ran ? 1 : 0));
     Check(form_.focus == before);  // neither handler moves the focus
     Check(form_.result_writes == writes + (outcome.ran ? 1 : 0));
+    Check(form_.announcements == spoken + (c == Calculate ? 1 : 0));
     if (c == Clear) {
       for (Control f : kFields) Check(form_.Text(f).empty());
     }

@@ -30,6 +30,7 @@ browsers_stage() {
       node "$root/tests/web/scenarios.mjs" --browser firefox --site "$site" "${scenarios[@]}"
     step "browsers: offline and phone" node "$root/tests/web/offline_phone.mjs" --site "$site"
     step "browsers: keys typed while the page starts" node "$root/tests/web/typeahead.mjs" --site "$site"
+    step "browsers: the result, as a screen reader hears it" node "$root/tests/web/announce.mjs" --site "$site"
     step "browsers: axe and lighthouse" node "$root/tests/web/audit.mjs" --site "$site"
     step "browsers: the page as the control table says" node "$root/tests/web/table.mjs" --site "$site"
     step "browsers: forced colours and more contrast" node "$root/tests/web/contrast.mjs" --site "$site"

@@ -267,13 +267,13 @@ std::string MainWindow::ReadContent(Control field) {
 void MainWindow::WriteContent(Control field, std::string_view gbk_text) {
   Field* widget = FieldWidget(field);
   if (widget == nullptr) return;
-  const QString text = codec_.Decode(gbk_text);
-  widget->Write(text);
-  // Only Calculate writes a non-empty text into the result field: a screen
-  // reader says the new result where the operator is, caption first.
-  // Emptying it needs no word.
-  if (field == Control::Result && !text.isEmpty())
-    Announce(*widget, widget->accessibleName() + QLatin1Char(' ') + text);
+  widget->Write(codec_.Decode(gbk_text));
+}
+
+void MainWindow::AnnounceResult(Control field) {
+  Field* widget = FieldWidget(field);
+  if (widget == nullptr) return;
+  Announce(*widget, widget->accessibleName() + QLatin1Char(' ') + widget->text());
 }
 
 void MainWindow::GiveFocus(Control control) {

@@ -25,6 +25,7 @@ extern "C" {
 QUVENDA_IMPORT(read_content) int JsReadContent(int control);
 // Replaces the field's text with these GBK bytes; caret at 0, view at the start.
 QUVENDA_IMPORT(write_content) void JsWriteContent(int control, const char* gbk, int length);
+QUVENDA_IMPORT(announce_result) void JsAnnounceResult(int control);
 // Moves the focus; the field that loses it has rewritten its text on return.
 QUVENDA_IMPORT(give_focus) void JsGiveFocus(int control);
 QUVENDA_IMPORT(focused_control) int JsFocusedControl();
@@ -74,6 +75,8 @@ class DomForm final : public Form {
     // content-changed notification of a write is raised here.
     if (events_) events_->RaiseEvent(field, Event::ContentChanged);
   }
+
+  void AnnounceResult(Control field) override { JsAnnounceResult(static_cast<int>(field)); }
 
   void GiveFocus(Control control) override { JsGiveFocus(static_cast<int>(control)); }
 

@@ -91,6 +91,7 @@ class FocusProbe final : public Form {
  public:
   std::string ReadContent(Control) override { return {}; }
   void WriteContent(Control, std::string_view) override {}
+  void AnnounceResult(Control) override {}
   void GiveFocus(Control control) override { focus = control; }
   std::optional<Control> FocusedControl() const override { return std::nullopt; }
   bool IsAvailable(Control) const override { return true; }
@@ -222,7 +223,6 @@ std::vector<std::string> LayerTable() {
   const auto n = [](auto enumerator) { return Int(static_cast<int>(enumerator)); };
   return {
       "const NAMES = [" + names + "];",
-      "const RESULT = " + n(Control::Result) + "; // " + std::string(SettingsOf(Control::Result).name),
       "const WIDTH = [" + widths + "];",
       "const KIND_KEY_DOWN = " + n(InputKind::KeyDown) + ", KIND_SYS_KEY_DOWN = " +
           n(InputKind::SysKeyDown) + ", KIND_LEFT_BUTTON_DOWN = " + n(InputKind::LeftButtonDown) +

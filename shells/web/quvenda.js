@@ -73,8 +73,8 @@ if (typeof document === "undefined") {
   const { gbkBytes, encode, decode } = QuvendaGbk;
   // The control table and the core's enumerations, as the build writes them
   // here from app/ and entry/ (page_gen.cpp): NAMES, the controls in the
-  // table's order (an index is the core's Control value); RESULT, the result
-  // field; WIDTH, each control's width in window pixels; and the numbers of
+  // table's order (an index is the core's Control value); WIDTH, each
+  // control's width in window pixels; and the numbers of
   // InputKind (KIND_), Event (EVENT_), the key codes (VK_) and the modifier
   // bits (MOD_) that the layer hands the core.
   // @TABLE@
@@ -122,8 +122,9 @@ if (typeof document === "undefined") {
     write_content(c, at, length) {
       const text = decode(memory().slice(at, at + length));
       writeField(c, text);
-      // Only Calculate writes a text into 编辑框4: a screen reader hears the result.
-      if (c === RESULT && text !== "") announce(text);
+    },
+    announce_result(c) {
+      announce(controls[c].value);
     },
     give_focus(c) {
       const el = controls[c];

@@ -432,9 +432,14 @@ void MainWindow::WriteContent(Control field, std::string_view gbk_text) {
   Field* f = FieldOf(field);
   if (f == nullptr || HwndOf(field) == nullptr) return;
   f->Write(WideFromGbk(gbk_text));
-  // Into the result field only Calculate writes a text that is not empty:
-  // its result is spoken where it appears. Emptying it is not worth a word.
-  if (IsLiveRegion(field) && !gbk_text.empty()) AnnounceLiveRegionChange(f->hwnd());
+}
+
+// The result field is a live region: the event makes a screen reader read
+// it again, its name (the caption) and its new text.
+void MainWindow::AnnounceResult(Control field) {
+  Field* f = FieldOf(field);
+  if (f == nullptr || HwndOf(field) == nullptr || !IsLiveRegion(field)) return;
+  AnnounceLiveRegionChange(f->hwnd());
 }
 
 void MainWindow::GiveFocus(Control control) {

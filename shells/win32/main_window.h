@@ -46,6 +46,7 @@ class MainWindow final : public Form {
   // Form.
   std::string ReadContent(Control field) override;
   void WriteContent(Control field, std::string_view gbk_text) override;
+  void AnnounceResult(Control field) override;
   void GiveFocus(Control control) override;
   std::optional<Control> FocusedControl() const override;
   bool IsAvailable(Control control) const override;

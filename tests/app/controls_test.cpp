@@ -179,6 +179,7 @@ class AllThere : public Form {
  public:
   std::string ReadContent(Control) override { return {}; }
   void WriteContent(Control, std::string_view) override {}
+  void AnnounceResult(Control) override {}
   void GiveFocus(Control) override {}
   std::optional<Control> FocusedControl() const override { return std::nullopt; }
   bool IsAvailable(Control) const override { return true; }

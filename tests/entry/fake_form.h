@@ -79,6 +79,10 @@ class FakeForm : public Form {
     Notify(field, Event::ContentChanged);
   }
 
+  void AnnounceResult(Control field) override {
+    Log("AnnounceResult(" + std::string(Name(field)) + ")");
+  }
+
   void GiveFocus(Control control) override {
     Log("GiveFocus(" + std::string(Name(control)) + ")");
     TakeFocus(control);

@@ -160,6 +160,7 @@ TEST(MoveOn, ARateBeyondTheRangeOfADoubleIsLeftAsTypedAndCalculatedAsShown) {
           "ReadContent(编辑框3) → \"1e999\"",
           "WriteContent(编辑框4, \"1.#INF\")",  // 100 ÷ (120 ÷ ∞)
           "ContentChanged(编辑框4)",
+          "AnnounceResult(编辑框4)",
       },
       w.form.log));
 }
@@ -192,7 +193,8 @@ TEST(CalculateButton, EnterCalculatesWithoutClickAndKeepsTheFocus) {
                  "ReadContent(编辑框2) → \"20\"",
                  "ReadContent(编辑框3) → \"1\"",
                  "WriteContent(编辑框4, \"0.8333333333333\")",
-                 "ContentChanged(编辑框4)"};
+                 "ContentChanged(编辑框4)",
+                 "AnnounceResult(编辑框4)"};
   EXPECT_TRUE(SameLog(once, w.form.log));
   EXPECT_EQ(w.form.focus, Calculate);
 
@@ -239,6 +241,7 @@ TEST(CalculateButton, ClickAfterTheRateFieldRewritesTheRateFirst) {
           "ReadContent(编辑框3) → \"0.5\"",
           "WriteContent(编辑框4, \"0.4166666666667\")",
           "ContentChanged(编辑框4)",
+          "AnnounceResult(编辑框4)",
       },
       w.form.log));
 }
@@ -257,6 +260,7 @@ TEST(CalculateButton, SpaceClicksOnReleaseAfterAnIgnoredKeyDown) {
           "ReadContent(编辑框3) → \"1\"",
           "WriteContent(编辑框4, \"0.8333333333333\")",
           "ContentChanged(编辑框4)",
+          "AnnounceResult(编辑框4)",
       },
       w.form.log));
 }
@@ -291,6 +295,7 @@ TEST(Calculate, ReadsThreeFieldsInOrderThenWritesTheResultOnce) {
             "ReadContent(编辑框3) → " + Quoted(c.inputs[2]),
             "WriteContent(编辑框4, " + Quoted(c.shown) + ")",
             "ContentChanged(编辑框4)",
+            "AnnounceResult(编辑框4)",
         },
         w.form.log));
     EXPECT_EQ(w.form.focus, Bonus) << "Calculate never moves the focus";
@@ -632,6 +637,7 @@ TEST(FullPass, TopUp100Bonus20Rate1Shows08333333333333) {
           "ReadContent(编辑框3) → \"1\"",
           "WriteContent(编辑框4, \"0.8333333333333\")",
           "ContentChanged(编辑框4)",
+          "AnnounceResult(编辑框4)",
       },
       w.form.log));
   EXPECT_EQ(w.Fields(), (std::array<std::string, 4>{"100", "20", "1", "0.8333333333333"}));
