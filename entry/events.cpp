@@ -10,108 +10,32 @@ EventArgs NoArgs() {
   return {};
 }
 EventArgs KeyArgs(int key_code, int modifiers) {
-  return {{key_code, modifiers, 0}, 2};
+  return {{key_code, modifiers}, 2};
 }
-EventArgs MouseArgs(int x, int y, int modifiers) {
-  return {{x, y, modifiers}, 3};
-}
-EventArgs CharArgs(int char_code) {
-  return {{char_code, 0, 0}, 1};
-}
-EventArgs WheelArgs(int notches, int modifiers) {
-  return {{notches, modifiers, 0}, 2};
+EventArgs ButtonArgs(int modifiers) {
+  return {{modifiers, 0}, 1};
 }
 
 namespace {
 
-bool IsKeyboardInput(InputKind kind) {
-  switch (kind) {
-    case InputKind::KeyDown:
-    case InputKind::SysKeyDown:
-    case InputKind::KeyUp:
-    case InputKind::SysKeyUp:
-    case InputKind::Char:
-    case InputKind::SysChar:
-    case InputKind::DeadChar:
-    case InputKind::SysDeadChar:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// A mouse position arrives as the two unsigned 16-bit halves of a position
-// word; a platform that hands over a signed coordinate gets the same view.
-int Unsigned16(int value) {
-  return value & 0xFFFF;
-}
-
-// The event that an input message raises on its control, if any. System
-// characters and dead characters raise none.
+// The event that an input message raises on its control, if any.
 struct Translated {
   Event event;
   EventArgs args;
 };
+
 std::optional<Translated> EventFor(const InputMessage& m) {
-  const int key = FoldKeyCode(m.key_code);
   const int mods = m.modifiers & (kModCtrl | kModShift | kModAlt);
-  const int x = Unsigned16(m.x);
-  const int y = Unsigned16(m.y);
   switch (m.kind) {
     case InputKind::KeyDown:
     case InputKind::SysKeyDown:
-      return Translated{Event::KeyDown, KeyArgs(key, mods)};
-    case InputKind::KeyUp:
-    case InputKind::SysKeyUp:
-      return Translated{Event::KeyUp, KeyArgs(key, mods)};
-    case InputKind::Char:
-      return Translated{Event::Character, CharArgs(m.key_code)};
+      return Translated{Event::KeyDown, KeyArgs(FoldKeyCode(m.key_code), mods)};
     case InputKind::LeftButtonDown:
-      return Translated{Event::LeftButtonDown, MouseArgs(x, y, mods)};
-    case InputKind::LeftButtonUp:
-      return Translated{Event::LeftButtonUp, MouseArgs(x, y, mods)};
-    case InputKind::LeftButtonDoubleClick:
-      return Translated{Event::DoubleClick, MouseArgs(x, y, mods)};
-    case InputKind::RightButtonDown:
-      return Translated{Event::RightButtonDown, MouseArgs(x, y, mods)};
-    case InputKind::RightButtonUp:
-      return Translated{Event::RightButtonUp, MouseArgs(x, y, mods)};
-    case InputKind::MouseMove:
-      return Translated{Event::MouseMove, MouseArgs(x, y, mods)};
-    case InputKind::Wheel:
-      // Integer division truncates towards zero, as the notch count must.
-      return Translated{Event::Wheel, WheelArgs(m.wheel_delta / 120, mods)};
-    case InputKind::SysChar:
-    case InputKind::DeadChar:
-    case InputKind::SysDeadChar:
+      return Translated{Event::LeftButtonDown, ButtonArgs(mods)};
     case InputKind::Other:
       return std::nullopt;
   }
   return std::nullopt;
-}
-
-// Only input events can be consumed by a handler's result; clicked and the
-// focus and content notifications ignore it.
-bool ResultCanConsume(Event event) {
-  switch (event) {
-    case Event::KeyDown:
-    case Event::LeftButtonDown:
-    case Event::KeyUp:
-    case Event::Character:
-    case Event::LeftButtonUp:
-    case Event::DoubleClick:
-    case Event::RightButtonDown:
-    case Event::RightButtonUp:
-    case Event::MouseMove:
-    case Event::Wheel:
-      return true;
-    case Event::Clicked:
-    case Event::GotFocus:
-    case Event::LostFocus:
-    case Event::ContentChanged:
-      return false;
-  }
-  return false;
 }
 
 }  // namespace
@@ -160,23 +84,19 @@ bool EventLayer::PreTranslateInput(const InputMessage& message) {
   if (message.addressee == Addressee::Foreign || message.kind == InputKind::Other) return false;
   if (!delivering_) return false;
   const bool to_control = message.addressee == Addressee::Control;
-  if (IsKeyboardInput(message.kind) && to_control && !form_.IsEnabled(message.control)) {
-    return false;
-  }
+  const bool key = message.kind == InputKind::KeyDown || message.kind == InputKind::SysKeyDown;
+  if (key && to_control && !form_.IsEnabled(message.control)) return false;
 
   const std::optional<Control> target =
       to_control ? std::optional<Control>(message.control) : std::nullopt;
-  if (message.kind == InputKind::KeyDown || message.kind == InputKind::SysKeyDown) {
-    if (ApplyWindowKey(message, target)) return true;
-  }
+  if (key && ApplyWindowKey(message, target)) return true;
 
   // The main window itself has no handlers: its input raises nothing.
   if (!target) return false;
   const std::optional<Translated> translated = EventFor(message);
   if (!translated) return false;
   const RaiseOutcome outcome = RaiseEvent(*target, translated->event, translated->args);
-  return outcome.ran && outcome.result && *outcome.result == 0 &&
-         ResultCanConsume(translated->event);
+  return outcome.ran && outcome.result && *outcome.result == 0;
 }
 
 bool EventLayer::ApplyWindowKey(const InputMessage& message, std::optional<Control> focused) {

@@ -16,42 +16,33 @@
 
 namespace quvenda {
 
+// Only what the program binds, and the Form's three notifications: no
+// handler reads where a press landed, so no event carries a position.
 enum class Event : int {
-  // The three that handlers are bound to.
+  // Input, offered to the handlers before the control sees it.
   KeyDown,  // key code, modifier state
-  LeftButtonDown,  // x, y, modifier state
-  Clicked,  // none
-  // Raised, never bound in this program.
-  KeyUp,  // key code, modifier state
-  Character,  // character code
-  LeftButtonUp,  // x, y, modifier state
-  DoubleClick,  // x, y, modifier state
-  RightButtonDown,  // x, y, modifier state
-  RightButtonUp,  // x, y, modifier state
-  MouseMove,  // x, y, modifier state
-  Wheel,  // notches, modifier state
+  LeftButtonDown,  // modifier state
+  // The controls' own notifications.
+  Clicked,
   GotFocus,
   LostFocus,
   ContentChanged,
 };
 
-// An event's arguments in their order (key code before modifier state; x, y,
-// then modifier state), each a signed 32-bit integer.
+// An event's arguments in their order (key code before modifier state), each
+// a signed 32-bit integer.
 struct EventArgs {
-  std::array<std::int32_t, 3> values{};
+  std::array<std::int32_t, 2> values{};
   int count = 0;
   friend bool operator==(const EventArgs&, const EventArgs&) = default;
 };
 EventArgs NoArgs();
 EventArgs KeyArgs(int key_code, int modifiers);
-EventArgs MouseArgs(int x, int y, int modifiers);
-EventArgs CharArgs(int char_code);
-EventArgs WheelArgs(int notches, int modifiers);
+EventArgs ButtonArgs(int modifiers);
 
 // A handler declared without a result lets the input go on to the control. A
-// handler with a result consumes key, mouse, character and wheel input when
-// it answers 0 (and replaces a character code otherwise); no handler of this
-// program has one, but the layer keeps the rule.
+// handler with a result consumes the key or the press when it answers 0; no
+// handler of this program has one, but the layer keeps the rule.
 using Handler = void (*)(Form&, const EventArgs&);
 using ResultHandler = std::int32_t (*)(Form&, const EventArgs&);
 
@@ -70,23 +61,13 @@ struct RaiseOutcome {
   std::optional<std::int32_t> result;  // only from a handler with a result
 };
 
-// Input addressed to the main window, one of its controls, or elsewhere.
+// Input addressed to the main window, one of its controls, or elsewhere: the
+// kinds the layer acts on. A key press with Alt alone held is a system key.
+// The second press of a double click is not a LeftButtonDown.
 enum class InputKind : int {
   KeyDown,
   SysKeyDown,
-  KeyUp,
-  SysKeyUp,
-  Char,
-  SysChar,
-  DeadChar,
-  SysDeadChar,
   LeftButtonDown,
-  LeftButtonUp,
-  LeftButtonDoubleClick,
-  RightButtonDown,
-  RightButtonUp,
-  MouseMove,
-  Wheel,
   Other,  // anything else: never consumed, raises nothing
 };
 enum class Addressee : int { Foreign, MainWindow, Control };
@@ -95,10 +76,8 @@ struct InputMessage {
   InputKind kind = InputKind::Other;
   Addressee addressee = Addressee::Foreign;
   Control control = Control::TopUp;  // when addressee is Control
-  int key_code = 0;  // key messages: FoldKeyCode of the virtual key; characters: the code
-  int modifiers = 0;  // key and mouse messages: ModifierState
-  int x = 0, y = 0;  // mouse: client position as unsigned 16-bit halves
-  int wheel_delta = 0;  // wheel: signed distance, 120 a notch
+  int key_code = 0;  // keys: the virtual-key code (FoldKeyCode is applied here)
+  int modifiers = 0;  // ModifierState
 };
 
 // Whether the focused control wants a window-wide key for itself: a field only

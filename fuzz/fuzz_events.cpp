@@ -769,7 +769,7 @@ class Session {
         // The character goes where the key went, even when the focus has
         // moved on meanwhile.
         InputMessage m = down;
-        m.kind = system ? InputKind::SysChar : InputKind::Char;
+        m.kind = InputKind::Other;  // a character: the layer acts on keys, not on what they type
         m.key_code = *ch;
         m.modifiers = 0;
         if (!Deliver(m) && !system) Typed(target, *ch);
@@ -779,9 +779,7 @@ class Session {
   }
 
   void Release(int vk, bool ctrl, bool shift, bool alt) {
-    const bool system = alt && !ctrl;
-    const InputMessage up =
-        KeyMessage(system ? InputKind::SysKeyUp : InputKind::KeyUp, vk, ctrl, shift, alt);
+    const InputMessage up = KeyMessage(InputKind::Other, vk, ctrl, shift, alt);  // a release
     if (Deliver(up) || up.addressee != Addressee::Control) return;
     // A button held down by Space clicks when it is released.
     if (vk == kVkSpace && form_.space_pressed == up.control) {
@@ -882,7 +880,7 @@ class Session {
     }
     if (!active_ || !form_.focus) {
       for (int code : codes) {
-        InputMessage m = KeyMessage(InputKind::Char, 0, false, false, false);
+        InputMessage m = KeyMessage(InputKind::Other, 0, false, false, false);
         m.key_code = code;
         Deliver(m);
       }
@@ -893,7 +891,7 @@ class Session {
       // The edit control puts the two bytes together; both must pass.
       bool pass = true;
       for (int code : codes) {
-        InputMessage m = KeyMessage(InputKind::Char, 0, false, false, false);
+        InputMessage m = KeyMessage(InputKind::Other, 0, false, false, false);
         m.key_code = code;
         pass = !Deliver(m) && pass && AcceptsTypedChar(SettingsOf(target).input_mode, code);
       }
@@ -901,7 +899,7 @@ class Session {
       return;
     }
     for (int code : codes) {
-      InputMessage m = KeyMessage(InputKind::Char, 0, false, false, false);
+      InputMessage m = KeyMessage(InputKind::Other, 0, false, false, false);
       m.key_code = code;
       if (!Deliver(m)) Typed(target, code);
     }
@@ -923,9 +921,8 @@ class Session {
         InputMessage m;
         m.addressee = Addressee::Control;
         m.control = field;
-        m.kind = InputKind::RightButtonDown;
+        m.kind = InputKind::Other;  // the right button's press and release
         Deliver(m);
-        m.kind = InputKind::RightButtonUp;
         Deliver(m);
         form_.TakeFocus(field);
         form_.Paste(field);
@@ -948,21 +945,20 @@ class Session {
     const bool release_over = (flags & 2) != 0;  // buttons: released where pressed
     const bool twice = (flags & 4) != 0;
     const bool ctrl = (flags & 8) != 0, shift = (flags & 16) != 0, alt = (flags & 32) != 0;
-    const int x = in.Byte(), y = in.Byte() % 20;
+    const int x = in.Byte();
+    in.Byte();  // where on the line: the layer is not told
     // A click into an inactive window activates it first.
     if (!active_) Activate();
     InputMessage m;
     m.addressee = Addressee::Control;
     m.control = c;
-    m.x = x;
-    m.y = y;
     m.modifiers = ModifierState(ctrl, shift, alt, 0);
     if (SettingsOf(c).kind == ControlKind::Label) {
       // A caption lets the mouse through to the window beneath.
       if ((flags & 64) != 0) m.addressee = Addressee::MainWindow;
       m.kind = InputKind::LeftButtonDown;
       Deliver(m);
-      m.kind = InputKind::LeftButtonUp;
+      m.kind = InputKind::Other;  // the release
       Deliver(m);
       return;
     }
@@ -973,16 +969,15 @@ class Session {
       form_.TakeFocus(c);
       if (IsField(c)) form_.MoveCaret(c, static_cast<std::size_t>(x / 6), shift);
     }
-    m.kind = InputKind::LeftButtonUp;
+    m.kind = InputKind::Other;  // the release
     Deliver(m);
     if (IsButton(c) && release_over) Clicked(c);
     if (twice && IsField(c)) {
-      m.kind = InputKind::LeftButtonDoubleClick;
+      // The second press of a double click is no press: it selects the text.
       if (!Deliver(m)) {
         form_.F(c).anchor = 0;
         form_.F(c).caret = form_.F(c).chars.size();
       }
-      m.kind = InputKind::LeftButtonUp;
       Deliver(m);
     }
   }
@@ -999,11 +994,6 @@ class Session {
     const int shape = in.Byte();
     m.key_code = (shape & 1) != 0 ? in.Int32() : KeyCode(in);
     m.modifiers = (shape & 2) != 0 ? in.Int32() : in.Byte() % 8;
-    if ((shape & 4) != 0) {
-      m.x = in.Int32();
-      m.y = in.Int32();
-      m.wheel_delta = in.Int32();
-    }
     if (delivering_ && m.addressee != Addressee::Foreign && !active_) Activate();
     Deliver(m);
   }

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QWheelEvent>
 #include <stdexcept>
 
 #include "entry/keys.h"
@@ -37,24 +36,6 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
 int MouseModifiers(Qt::KeyboardModifiers mods) {
   return ModifierState(mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::ShiftModifier),
                        mods.testFlag(Qt::AltModifier), 0);
-}
-
-// Positions travel as the two unsigned 16-bit halves of a Windows position word.
-int Half(int v) { return v & 0xFFFF; }
-
-InputKind MouseKind(QEvent::Type type, Qt::MouseButton button) {
-  const bool left = button == Qt::LeftButton, right = button == Qt::RightButton;
-  switch (type) {
-    case QEvent::MouseButtonPress:
-      return left ? InputKind::LeftButtonDown : right ? InputKind::RightButtonDown : InputKind::Other;
-    case QEvent::MouseButtonDblClick:
-      return left ? InputKind::LeftButtonDoubleClick
-                  : right ? InputKind::RightButtonDown : InputKind::Other;
-    case QEvent::MouseButtonRelease:
-      return left ? InputKind::LeftButtonUp : right ? InputKind::RightButtonUp : InputKind::Other;
-    case QEvent::MouseMove: return InputKind::MouseMove;
-    default: return InputKind::Other;
-  }
 }
 
 }  // namespace
@@ -201,15 +182,14 @@ void MainWindow::FollowPlatformColours(bool follow) {
 }
 
 bool MainWindow::PreTranslate(QObject* receiver, QEvent* event) {
+  // Only key presses and left-button presses are input the layer acts on;
+  // the second press of a double click comes as a double click, not a press.
   switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
+    case QEvent::KeyPress: break;
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel: break;
-    default: return false;  // nothing else is input
+      if (static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton) break;
+      return false;
+    default: return false;
   }
   InputMessage message;
   const std::optional<Control> control = ControlOf(receiver);
@@ -222,38 +202,25 @@ bool MainWindow::PreTranslate(QObject* receiver, QEvent* event) {
     return false;  // another window's input, or the QWindow's: never ours
   }
 
-  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+  if (event->type() == QEvent::KeyPress) {
     // Qt offers a key to the focus widget, then to each parent while it is
     // ignored; only the first offer is the key's own message.
     const QWidget* focus = QApplication::focusWidget();
     if (receiver != (focus != nullptr ? focus : this)) return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
     const KeyInput input = TranslateKey(key->key(), key->modifiers());
-    const bool down = event->type() == QEvent::KeyPress;
-    message.kind = down ? (input.system ? InputKind::SysKeyDown : InputKind::KeyDown)
-                        : (input.system ? InputKind::SysKeyUp : InputKind::KeyUp);
+    message.kind = input.system ? InputKind::SysKeyDown : InputKind::KeyDown;
     message.key_code = input.key_code;
     message.modifiers = input.modifiers;
-  } else if (event->type() == QEvent::Wheel) {
-    const auto* wheel = static_cast<const QWheelEvent*>(event);
-    // A wheel turn that a child ignored travels on to the window: not the window's.
-    if (receiver == this && childAt(wheel->position().toPoint()) != nullptr) return false;
-    message.kind = InputKind::Wheel;
-    message.wheel_delta = wheel->angleDelta().y();
-    message.modifiers = MouseModifiers(wheel->modifiers());
   } else {
     const auto* mouse = static_cast<const QMouseEvent*>(event);
-    QPoint pos = MousePosition(mouse).toPoint();
-    // The same for a press that a child (a label, a field's border) ignored.
-    if (receiver == this && childAt(pos) != nullptr) return false;
+    // A press that a child (a label, a field's border) ignored travels on to
+    // the window: not the window's.
+    if (receiver == this && childAt(MousePosition(mouse).toPoint()) != nullptr) return false;
     if (const Field* field = control ? FieldWidget(*control) : nullptr) {
       if (!field->InTextLine(MousePosition(mouse))) return false;  // the border
-      pos -= field->TextLine().topLeft();
     }
-    message.kind = MouseKind(event->type(), mouse->button());
-    if (message.kind == InputKind::Other) return false;
-    message.x = Half(pos.x());
-    message.y = Half(pos.y());
+    message.kind = InputKind::LeftButtonDown;
     message.modifiers = MouseModifiers(mouse->modifiers());
   }
   return events_.PreTranslateInput(message);

@@ -1,8 +1,10 @@
 // The page's core: the event layer, the handlers and Calculate, with the Form
 // seam realised by the JavaScript layer over the DOM (quvenda.js). Only plain
 // integers cross the boundary; field texts cross as GBK bytes through one
-// exchange buffer in the module's memory.
+// exchange buffer in the module's memory; the texts that the field rules
+// judge cross as UTF-16 units, the DOM's own, through a second one.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +38,11 @@ namespace quvenda {
 namespace {
 
 std::string exchange;
+std::u16string units;
+
+std::u16string_view Units(int length) {
+  return std::u16string_view(units).substr(0, static_cast<std::size_t>(std::max(length, 0)));
+}
 
 void AppendRgb(std::string& out, Rgb colour) {
   out += '[' + std::to_string(colour.r) + ',' + std::to_string(colour.g) + ',' +
@@ -124,23 +131,19 @@ QUVENDA_EXPORT(start) void Start() {
 }
 
 // Input addressed to a control (or, with control -1, to the page itself):
-// kind is InputKind, key the Windows virtual-key code (a character's code for
-// Char), held the modifier bits (kModCtrl, kModShift, kModAlt) held down.
+// kind is InputKind, key the Windows virtual-key code of a key press, held
+// the modifier bits (kModCtrl, kModShift, kModAlt) held down.
 // Non-zero: consumed.
-QUVENDA_EXPORT(pre_translate)
-int PreTranslate(int kind, int control, int key, int held, int x, int y) {
+QUVENDA_EXPORT(pre_translate) int PreTranslate(int kind, int control, int key, int held) {
   InputMessage message;
   message.kind = static_cast<InputKind>(kind);
   message.addressee = IsControl(control) ? Addressee::Control : Addressee::MainWindow;
   if (IsControl(control)) message.control = static_cast<Control>(control);
-  const bool key_message = message.kind == InputKind::KeyDown ||
-                           message.kind == InputKind::SysKeyDown ||
-                           message.kind == InputKind::KeyUp || message.kind == InputKind::SysKeyUp;
+  const bool key_message =
+      message.kind == InputKind::KeyDown || message.kind == InputKind::SysKeyDown;
   message.key_code = key;
   message.modifiers = ModifierState((held & kModCtrl) != 0, (held & kModShift) != 0,
                                     (held & kModAlt) != 0, key_message ? key : 0);
-  message.x = x;
-  message.y = y;
   return layer.PreTranslateInput(message) ? 1 : 0;
 }
 
@@ -150,13 +153,34 @@ QUVENDA_EXPORT(raise) void Raise(int control, int event) {
   if (IsControl(control)) layer.RaiseEvent(static_cast<Control>(control), static_cast<Event>(event));
 }
 
-QUVENDA_EXPORT(input_mode) int InputModeOf(int control) {
-  return IsControl(control) ? static_cast<int>(SettingsOf(static_cast<Control>(control)).input_mode)
-                            : 0;
+// The UTF-16 buffer, grown to at least `length` units; the caller takes the
+// address afresh, as for the exchange buffer.
+QUVENDA_EXPORT(text_buffer) char16_t* TextBuffer(int length) {
+  if (length > 0 && units.size() < static_cast<std::size_t>(length)) {
+    units.resize(static_cast<std::size_t>(length));
+  }
+  return units.data();
 }
 
-QUVENDA_EXPORT(accepts_typed_char) int AcceptsTyped(int mode, int code) {
-  return AcceptsTypedChar(static_cast<InputMode>(mode), code) ? 1 : 0;
+// What of the typed text (the first `length` units of the text buffer) the
+// field takes; the kept text replaces it there. Returns its length.
+QUVENDA_EXPORT(keep_typed) int KeepTypedText(int control, int length) {
+  if (!IsControl(control)) return 0;
+  std::u16string kept =
+      KeepTyped(SettingsOf(static_cast<Control>(control)).input_mode, Units(length));
+  std::copy(kept.begin(), kept.end(), units.begin());
+  return static_cast<int>(kept.size());
+}
+
+// How many units of the pasted text in the text buffer go into a field.
+QUVENDA_EXPORT(first_line) int FirstLineLength(int length) {
+  return static_cast<int>(FirstLine(Units(length)).size());
+}
+
+// Up and Down in a field whose text is in the text buffer: the caret's next
+// place from `at`, backward (direction < 0) or forward.
+QUVENDA_EXPORT(caret_step) int CaretStepIn(int length, int at, int direction) {
+  return CaretStep(Units(length), at, direction);
 }
 
 // The focus-loss rewrite of a field, from its current text and where its

@@ -226,8 +226,7 @@ std::vector<std::string> LayerTable() {
       "const WIDTH = [" + widths + "];",
       "const KIND_KEY_DOWN = " + n(InputKind::KeyDown) + ", KIND_SYS_KEY_DOWN = " +
           n(InputKind::SysKeyDown) + ", KIND_LEFT_BUTTON_DOWN = " + n(InputKind::LeftButtonDown) +
-          ",",
-      "  KIND_LEFT_BUTTON_DOUBLE_CLICK = " + n(InputKind::LeftButtonDoubleClick) + ";",
+          ";",
       "const EVENT_CLICKED = " + n(Event::Clicked) + ", EVENT_GOT_FOCUS = " + n(Event::GotFocus) +
           ", EVENT_LOST_FOCUS = " + n(Event::LostFocus) + ",",
       "  EVENT_CONTENT_CHANGED = " + n(Event::ContentChanged) + ";",

@@ -64,13 +64,13 @@ const QuvendaGbk = (() => {
     return decoder.decode(bytes);
   }
 
-  return { gbkBytes, encode, decode };
+  return { encode, decode };
 })();
 
 if (typeof document === "undefined") {
   module.exports = QuvendaGbk;
 } else (() => {
-  const { gbkBytes, encode, decode } = QuvendaGbk;
+  const { encode, decode } = QuvendaGbk;
   // The control table and the core's enumerations, as the build writes them
   // here from app/ and entry/ (page_gen.cpp): NAMES, the controls in the
   // table's order (an index is the core's Control value); WIDTH, each
@@ -197,10 +197,7 @@ if (typeof document === "undefined") {
     const backward = el.selectionDirection === "backward";
     const caret = backward ? start : end;
     const anchor = backward ? end : start;
-    let to = Math.max(0, Math.min(el.value.length, caret + (forward ? 1 : -1)));
-    const splits = (at) => at > 0 && at < el.value.length &&
-      (el.value.charCodeAt(at - 1) & 0xfc00) === 0xd800 && (el.value.charCodeAt(at) & 0xfc00) === 0xdc00;
-    if (splits(to)) to += forward ? 1 : -1;
+    const to = core.caret_step(putUnits(el.value), caret, forward ? 1 : -1);
     if (extend) {
       el.setSelectionRange(Math.min(anchor, to), Math.max(anchor, to), to < anchor ? "backward" : "forward");
     } else {
@@ -219,7 +216,7 @@ if (typeof document === "undefined") {
     const ime = e.isComposing || e.keyCode === VK_PROCESSKEY;
     const key = ime ? VK_PROCESSKEY : virtualKey(e);
     const kind = altHeld ? KIND_SYS_KEY_DOWN : KIND_KEY_DOWN;
-    if (core.pre_translate(kind, c === undefined ? -1 : c, key, held(e), 0, 0)) {
+    if (core.pre_translate(kind, c === undefined ? -1 : c, key, held(e))) {
       e.preventDefault(); // Tab, Shift+Tab, Esc: the window's own keys
       return;
     }
@@ -271,27 +268,33 @@ if (typeof document === "undefined") {
   // ---------------------------------------------------------------------
   // Text going into a field
 
-  // What of `text` a field takes as typed: each character must pass the
-  // core's filter, a double-byte GBK character with both of its bytes.
-  function typedFilter(c, text) {
-    const mode = core.input_mode(c);
-    let kept = "";
-    for (const ch of text) {
-      const code = ch.codePointAt(0);
-      const bytes = code < 0x80 ? [code] : gbkBytes(code);
-      const accepted = bytes && bytes.length === 2
-        ? core.accepts_typed_char(mode, bytes[0]) && core.accepts_typed_char(mode, bytes[1])
-        : core.accepts_typed_char(mode, code);
-      if (accepted) kept += ch;
-    }
-    return kept;
+  // A text's UTF-16 units into the core's text buffer; returns how many.
+  function putUnits(text) {
+    const at = core.text_buffer(text.length);
+    const units = new Uint16Array(core.memory.buffer, at, text.length);
+    for (let i = 0; i < text.length; ++i) units[i] = text.charCodeAt(i);
+    return text.length;
   }
 
-  // A pasted text goes in unfiltered, up to its first line break or NUL, as
-  // into a single-line Windows field.
+  // The first `length` units of the text buffer, as they are (a lone
+  // surrogate stays one).
+  function takeUnits(length) {
+    const units = new Uint16Array(core.memory.buffer, core.text_buffer(0), length);
+    let text = "";
+    for (let i = 0; i < length; i += 4096) {
+      text += String.fromCharCode.apply(null, units.subarray(i, i + 4096));
+    }
+    return text;
+  }
+
+  // What of `text` a field takes as typed, as the core's filter decides.
+  function typedFilter(c, text) {
+    return takeUnits(core.keep_typed(c, putUnits(text)));
+  }
+
+  // A pasted text goes in unfiltered, up to its first line break or NUL.
   function firstLine(text) {
-    const end = text.search(/[\0\r\n]/);
-    return end < 0 ? text : text.slice(0, end);
+    return text.slice(0, core.first_line(putUnits(text)));
   }
 
   function insert(el, text) {
@@ -391,10 +394,9 @@ if (typeof document === "undefined") {
       }
       // Windows makes every second press of a double-click a double click,
       // not a press.
-      const kind = e.detail % 2 === 0 ? KIND_LEFT_BUTTON_DOUBLE_CLICK : KIND_LEFT_BUTTON_DOWN;
-      core.pre_translate(kind, c, 0, held(e), x - EDGE, y - LINE_TOP);
+      if (e.detail % 2 !== 0) core.pre_translate(KIND_LEFT_BUTTON_DOWN, c, 0, held(e));
     } else {
-      core.pre_translate(KIND_LEFT_BUTTON_DOWN, c, 0, held(e), x, y);
+      core.pre_translate(KIND_LEFT_BUTTON_DOWN, c, 0, held(e));
       // A pressed button takes the focus before the click, also in browsers
       // that leave it where it was: a rate being typed is rewritten before
       // Calculate reads it. A click shows no focus frame, as on Windows.

@@ -16,15 +16,14 @@ struct HeldModifiers {
 // The modifiers as GetKeyState reports them while the message is processed.
 HeldModifiers ReadHeldModifiers();
 
-// The kind of input a message number stands for; Other for everything that is
-// neither key, character nor mouse input.
+// The kind of input a message number stands for: a key press (a system key
+// with Alt), a left-button press; Other for everything else.
 InputKind InputKindOf(UINT message);
 
 // Builds the InputMessage for a message addressed to `addressee` (and, for a
-// control, to `control`): folded key code and modifier state for keys, the
-// character code for characters, the client position as two unsigned 16-bit
-// halves for the mouse, the signed wheel distance for the wheel.
-InputMessage ToInputMessage(UINT message, WPARAM wparam, LPARAM lparam, Addressee addressee,
-                            Control control, HeldModifiers held);
+// control, to `control`): folded key code and modifier state for a key, the
+// modifier state for a press.
+InputMessage ToInputMessage(UINT message, WPARAM wparam, Addressee addressee, Control control,
+                            HeldModifiers held);
 
 }  // namespace quvenda::win32

@@ -272,8 +272,8 @@ bool MainWindow::PreTranslate(const MSG& message) {
   }
   const HeldModifiers held =
       InputKindOf(message.message) == InputKind::Other ? HeldModifiers{} : ReadHeldModifiers();
-  return layer_.PreTranslateInput(ToInputMessage(message.message, message.wParam, message.lParam,
-                                                 addressee, control, held));
+  return layer_.PreTranslateInput(
+      ToInputMessage(message.message, message.wParam, addressee, control, held));
 }
 
 LRESULT CALLBACK MainWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

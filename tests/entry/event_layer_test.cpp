@@ -83,20 +83,14 @@ std::int32_t AnswerSeven(Form& form, const EventArgs& args) {
 
 TEST(Consumption, AResultOfZeroConsumesInputAndAnyOtherLetsItThrough) {
   std::vector<Binding> bindings;
-  for (Event event : {Event::KeyDown, Event::KeyUp, Event::Character, Event::LeftButtonDown,
-                      Event::LeftButtonUp, Event::DoubleClick, Event::RightButtonDown,
-                      Event::RightButtonUp, Event::MouseMove, Event::Wheel, Event::Clicked}) {
+  for (Event event : {Event::KeyDown, Event::LeftButtonDown, Event::Clicked}) {
     bindings.push_back({TopUp, event, nullptr, AnswerZero});
     bindings.push_back({Bonus, event, nullptr, AnswerSeven});
   }
   FakeForm form;
   EventLayer layer(form, bindings);
   layer.StartDelivery();
-  for (InputKind kind :
-       {InputKind::KeyDown, InputKind::SysKeyDown, InputKind::KeyUp, InputKind::SysKeyUp,
-        InputKind::Char, InputKind::LeftButtonDown, InputKind::LeftButtonUp,
-        InputKind::LeftButtonDoubleClick, InputKind::RightButtonDown, InputKind::RightButtonUp,
-        InputKind::MouseMove, InputKind::Wheel}) {
+  for (InputKind kind : {InputKind::KeyDown, InputKind::SysKeyDown, InputKind::LeftButtonDown}) {
     InputMessage m;
     m.kind = kind;
     m.addressee = Addressee::Control;
@@ -106,7 +100,7 @@ TEST(Consumption, AResultOfZeroConsumesInputAndAnyOtherLetsItThrough) {
     m.control = Bonus;
     EXPECT_FALSE(layer.PreTranslateInput(m)) << static_cast<int>(kind);
   }
-  EXPECT_EQ(form.log.size(), 24u) << "every one of them ran its handler";
+  EXPECT_EQ(form.log.size(), 6u) << "every one of them ran its handler";
   // Clicked ignores a result: raising it consumes nothing, it only runs.
   const RaiseOutcome clicked = layer.RaiseEvent(TopUp, Event::Clicked);
   EXPECT_TRUE(clicked.ran);
@@ -116,8 +110,8 @@ TEST(Consumption, AResultOfZeroConsumesInputAndAnyOtherLetsItThrough) {
 TEST(Consumption, HandlersWithoutAResultNeverConsume) {
   Window w;
   w.Start(TopUp, {"1", "2", "3", ""});
-  for (InputKind kind : {InputKind::KeyDown, InputKind::Char, InputKind::LeftButtonDown,
-                         InputKind::LeftButtonUp, InputKind::Wheel, InputKind::MouseMove}) {
+  for (InputKind kind : {InputKind::KeyDown, InputKind::SysKeyDown, InputKind::LeftButtonDown,
+                         InputKind::Other}) {
     InputMessage m;
     m.kind = kind;
     m.addressee = Addressee::Control;
@@ -137,19 +131,7 @@ TEST(Raising, EachInputKindRaisesItsEvent) {
   const std::vector<Row> rows = {
       {InputKind::KeyDown, "KeyDown(编辑框4, 65, 3)"},
       {InputKind::SysKeyDown, "KeyDown(编辑框4, 65, 3)"},
-      {InputKind::KeyUp, "KeyUp(编辑框4, 65, 3)"},
-      {InputKind::SysKeyUp, "KeyUp(编辑框4, 65, 3)"},
-      {InputKind::Char, "Character(编辑框4, 65)"},
-      {InputKind::SysChar, ""},
-      {InputKind::DeadChar, ""},
-      {InputKind::SysDeadChar, ""},
-      {InputKind::LeftButtonDown, "LeftButtonDown(编辑框4, 7, 9, 3)"},
-      {InputKind::LeftButtonUp, "LeftButtonUp(编辑框4, 7, 9, 3)"},
-      {InputKind::LeftButtonDoubleClick, "DoubleClick(编辑框4, 7, 9, 3)"},
-      {InputKind::RightButtonDown, "RightButtonDown(编辑框4, 7, 9, 3)"},
-      {InputKind::RightButtonUp, "RightButtonUp(编辑框4, 7, 9, 3)"},
-      {InputKind::MouseMove, "MouseMove(编辑框4, 7, 9, 3)"},
-      {InputKind::Wheel, "Wheel(编辑框4, -2, 3)"},
+      {InputKind::LeftButtonDown, "LeftButtonDown(编辑框4, 3)"},
       {InputKind::Other, ""},
   };
   for (const Row& row : rows) {
@@ -161,27 +143,9 @@ TEST(Raising, EachInputKindRaisesItsEvent) {
     m.control = Result;
     m.key_code = 65;
     m.modifiers = kModCtrl | kModShift;
-    m.x = 7;
-    m.y = 9;
-    m.wheel_delta = -359;  // two notches and a bit, truncated towards zero
     EXPECT_FALSE(w.layer.PreTranslateInput(m));
     EXPECT_TRUE(SameLog(row.expected.empty() ? Log{} : Log{row.expected}, w.form.log))
         << static_cast<int>(row.kind);
-  }
-}
-
-TEST(Raising, WheelNotchesTruncateTowardsZero) {
-  for (auto [delta, notches] : std::vector<std::pair<int, int>>{
-           {120, 1}, {-120, -1}, {119, 0}, {-119, 0}, {240, 2}, {-241, -2}, {0, 0}}) {
-    Window w;
-    w.Start(TopUp);
-    InputMessage m;
-    m.kind = InputKind::Wheel;
-    m.addressee = Addressee::Control;
-    m.control = TopUp;
-    m.wheel_delta = delta;
-    w.layer.PreTranslateInput(m);
-    EXPECT_TRUE(SameLog({"Wheel(编辑框1, " + std::to_string(notches) + ", 0)"}, w.form.log));
   }
 }
 
@@ -247,7 +211,7 @@ TEST(Raising, KeyboardInputToADisabledControlIsLeftAlone) {
   w.form.enabled[static_cast<std::size_t>(TopUp)] = false;
   for (int key : {kVkEscape, kVkTab, kVkReturn}) {
     for (const InputMessage& m : AllKindsOf(Addressee::Control, TopUp, key, 0)) {
-      const bool keyboard = m.kind <= InputKind::SysDeadChar;
+      const bool keyboard = m.kind == InputKind::KeyDown || m.kind == InputKind::SysKeyDown;
       if (keyboard) {
         EXPECT_FALSE(w.layer.PreTranslateInput(m)) << static_cast<int>(m.kind);
       }
@@ -256,8 +220,8 @@ TEST(Raising, KeyboardInputToADisabledControlIsLeftAlone) {
   EXPECT_TRUE(SameLog({}, w.form.log));
   EXPECT_EQ(w.form.close_requests, 0);
   // A press is no keyboard input: it still raises its event.
-  w.Mouse(InputKind::LeftButtonDown, TopUp);
-  EXPECT_TRUE(SameLog({"LeftButtonDown(编辑框1, 5, 4, 0)", "WriteContent(编辑框1, \"\")",
+  w.Press(TopUp);
+  EXPECT_TRUE(SameLog({"LeftButtonDown(编辑框1, 0)", "WriteContent(编辑框1, \"\")",
                        "ContentChanged(编辑框1)"},
                       w.form.log));
 }

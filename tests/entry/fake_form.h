@@ -35,14 +35,16 @@ inline std::string_view Name(Control control) { return SettingsOf(control).name;
 
 inline std::string_view Name(Event event) {
   static constexpr std::array<std::string_view, kEventCount> kNames{
-      "KeyDown",      "LeftButtonDown", "Clicked",         "KeyUp",         "Character",
-      "LeftButtonUp", "DoubleClick",    "RightButtonDown", "RightButtonUp", "MouseMove",
-      "Wheel",        "GotFocus",       "LostFocus",       "ContentChanged"};
+      "KeyDown", "LeftButtonDown", "Clicked", "GotFocus", "LostFocus", "ContentChanged"};
   return kNames[static_cast<std::size_t>(event)];
 }
 
+// Built by appending: MinGW's GCC 12 at -O3 warns falsely on "…" + string.
 inline std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  std::string out(1, '"');
+  out += text;
+  out += '"';
+  return out;
 }
 
 class FakeForm : public Form {
@@ -240,13 +242,11 @@ struct Window {
     return layer.PreTranslateInput(KeyMessage(*form.focus, virtual_key, modifiers));
   }
 
-  bool Mouse(InputKind kind, Control control, int x = 5, int y = 4, int modifiers = 0) {
+  bool Press(Control control, int modifiers = 0) {
     InputMessage m;
-    m.kind = kind;
+    m.kind = InputKind::LeftButtonDown;
     m.addressee = Addressee::Control;
     m.control = control;
-    m.x = x;
-    m.y = y;
     m.modifiers = modifiers;
     return layer.PreTranslateInput(m);
   }
@@ -254,8 +254,8 @@ struct Window {
   // A left-button press and release on a push button: the press takes the
   // focus (the button's own processing), the release clicks it.
   void ClickButton(Control button) {
-    if (!Mouse(InputKind::LeftButtonDown, button)) form.TakeFocus(button);
-    if (!Mouse(InputKind::LeftButtonUp, button)) layer.RaiseEvent(button, Event::Clicked);
+    if (!Press(button)) form.TakeFocus(button);
+    layer.RaiseEvent(button, Event::Clicked);
   }
 
   // Typing into the focused field the way the message loop delivers it: the
@@ -272,12 +272,6 @@ struct Window {
     const int vk = char_code == '-' ? 189 : char_code == '.' ? 190 : char_code;
     const Control target = *form.focus;
     if (Key(vk)) return;
-    InputMessage m;
-    m.kind = InputKind::Char;
-    m.addressee = Addressee::Control;
-    m.control = target;
-    m.key_code = char_code;
-    if (layer.PreTranslateInput(m)) return;
     // The character goes to the control the key was addressed to, even when
     // a handler has moved the focus meanwhile.
     form.TypeInto(target, char_code);

@@ -229,12 +229,11 @@ TEST(CalculateButton, ClickAfterTheRateFieldRewritesTheRateFirst) {
   w.ClickButton(Calculate);
   EXPECT_TRUE(SameLog(
       {
-          "LeftButtonDown(计算按钮, 5, 4, 0)",
+          "LeftButtonDown(计算按钮, 0)",
           "Rewrite(编辑框3, \"0.5\", caret 3)",
           "ContentChanged(编辑框3)",
           "LostFocus(编辑框3)",
           "GotFocus(计算按钮)",
-          "LeftButtonUp(计算按钮, 5, 4, 0)",
           "Clicked(计算按钮)",
           "ReadContent(编辑框1) → \"100\"",
           "ReadContent(编辑框2) → \"20\"",
@@ -308,11 +307,11 @@ TEST(Press, LeftButtonDownEmptiesAnInputFieldBeforeTheFieldSeesIt) {
   for (Control field : {TopUp, Bonus, Rate}) {
     Window w;
     w.Start(TopUp, {"100", "20", "0.5", "0.8"});
-    EXPECT_FALSE(w.Mouse(InputKind::LeftButtonDown, field, 12, 3, kModShift));
+    EXPECT_FALSE(w.Press(field, kModShift));
     const std::string name(Name(field));
     EXPECT_TRUE(SameLog(
         {
-            "LeftButtonDown(" + name + ", 12, 3, 2)",
+            "LeftButtonDown(" + name + ", 2)",
             "WriteContent(" + name + ", \"\")",
             "ContentChanged(" + name + ")",
         },
@@ -327,35 +326,9 @@ TEST(Press, LeftButtonDownEmptiesAnInputFieldBeforeTheFieldSeesIt) {
 TEST(Press, LeftButtonDownOnTheResultFieldEmptiesNothing) {
   Window w;
   w.Start(TopUp, {"100", "20", "0.5", "0.8"});
-  EXPECT_FALSE(w.Mouse(InputKind::LeftButtonDown, Result));
-  EXPECT_TRUE(SameLog({"LeftButtonDown(编辑框4, 5, 4, 0)"}, w.form.log));
+  EXPECT_FALSE(w.Press(Result));
+  EXPECT_TRUE(SameLog({"LeftButtonDown(编辑框4, 0)"}, w.form.log));
   EXPECT_EQ(w.Fields(), (std::array<std::string, 4>{"100", "20", "0.5", "0.8"}));
-}
-
-TEST(Press, DoubleClickEmptiesWithTheFirstPressOnly) {
-  Window w;
-  w.Start(Bonus, {"100", "20", "0.5", ""});
-  w.Mouse(InputKind::LeftButtonDown, Bonus);
-  w.Mouse(InputKind::LeftButtonUp, Bonus);
-  w.form.Text(Bonus) = "9";  // typed in between: the second press must not empty it
-  w.Mouse(InputKind::LeftButtonDoubleClick, Bonus);
-  EXPECT_TRUE(SameLog(
-      {
-          "LeftButtonDown(编辑框2, 5, 4, 0)",
-          "WriteContent(编辑框2, \"\")",
-          "ContentChanged(编辑框2)",
-          "LeftButtonUp(编辑框2, 5, 4, 0)",
-          "DoubleClick(编辑框2, 5, 4, 0)",
-      },
-      w.form.log));
-  EXPECT_EQ(w.form.Text(Bonus), "9");
-}
-
-TEST(Press, MousePositionIsDeliveredAsUnsigned16BitHalves) {
-  Window w;
-  w.Start(TopUp);
-  w.Mouse(InputKind::MouseMove, Result, -1, 70000);
-  EXPECT_TRUE(SameLog({"MouseMove(编辑框4, 65535, 4464, 0)"}, w.form.log));
 }
 
 // --- 清除按钮 --------------------------------------------------------------
@@ -387,12 +360,11 @@ TEST(Clear, ClickingTheButtonFromAFieldTakesTheFocusThenEmpties) {
   w.ClickButton(Clear);
   EXPECT_TRUE(SameLog(
       {
-          "LeftButtonDown(清除按钮, 5, 4, 0)",
+          "LeftButtonDown(清除按钮, 0)",
           "Rewrite(编辑框3, \"0.5\", caret 3)",
           "ContentChanged(编辑框3)",
           "LostFocus(编辑框3)",
           "GotFocus(清除按钮)",
-          "LeftButtonUp(清除按钮, 5, 4, 0)",
           "Clicked(清除按钮)",
           "WriteContent(编辑框1, \"\")",
           "ContentChanged(编辑框1)",
@@ -569,20 +541,9 @@ TEST(Keypad, KeysAreFoldedBeforeTheHandlersSeeThem) {
 TEST(Typing, ALetterIsRaisedThenDroppedByTheField) {
   Window w;
   w.Start(TopUp, {"12", "", "", ""});
-  w.Key(65);
-  InputMessage m;
-  m.kind = InputKind::Char;
-  m.addressee = Addressee::Control;
-  m.control = TopUp;
-  m.key_code = 'a';
-  EXPECT_FALSE(w.layer.PreTranslateInput(m));
+  EXPECT_FALSE(w.Key(65));
   w.form.TypeInto(TopUp, 'a');
-  EXPECT_TRUE(SameLog(
-      {
-          "KeyDown(编辑框1, 65, 0)",
-          "Character(编辑框1, 97)",
-      },
-      w.form.log));
+  EXPECT_TRUE(SameLog({"KeyDown(编辑框1, 65, 0)"}, w.form.log));
   EXPECT_EQ(w.form.Text(TopUp), "12");
 }
 

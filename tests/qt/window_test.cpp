@@ -233,18 +233,25 @@ TEST_F(WindowTest, ComposedTextPassesTheSameFilter) {
 
 // --------------------------------------------------------- mouse and focus
 
-// The press's position is measured from the text line's corner (the result
-// field's press is unbound, so an observer sees it).
-TEST_F(WindowTest, APressOnAFieldCarriesItsPositionOnTheTextLine) {
+// A press on a field's text line is the field's LeftButtonDown, with the
+// modifiers held; one on its border or the second press of a double click
+// raises nothing (the result field's press is unbound, so an observer sees
+// it).
+TEST_F(WindowTest, OnlyALeftPressOnTheTextLineIsAFieldsPress) {
+  Click(C::Result, QPoint(0, 0));
+  EXPECT_EQ(CountSeen(C::Result, Event::LeftButtonDown), 0);
   ClickTextLine(C::Result);
   ASSERT_EQ(CountSeen(C::Result, Event::LeftButtonDown), 1);
-  const Seen& press = [] {
-    for (const Seen& s : Log())
-      if (s.event == Event::LeftButtonDown) return s;
-    return Seen{};
-  }();
-  const QPoint centre = FieldOf(C::Result).TextLine().center() - FieldOf(C::Result).TextLine().topLeft();
-  EXPECT_EQ(press.args, MouseArgs(centre.x(), centre.y(), 0));
+  for (const Seen& s : Log()) {
+    if (s.event == Event::LeftButtonDown) {
+      EXPECT_EQ(s.args, ButtonArgs(0));
+    }
+  }
+  const QPoint centre = FieldOf(C::Result).TextLine().center();
+  QMouseEvent twice(QEvent::MouseButtonDblClick, centre, FieldOf(C::Result).mapToGlobal(centre),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&FieldOf(C::Result), &twice);
+  EXPECT_EQ(CountSeen(C::Result, Event::LeftButtonDown), 1);
 }
 
 TEST_F(WindowTest, TheContextMenuPastesUnfilteredAndDoesNotCountAsALossOfFocus) {
