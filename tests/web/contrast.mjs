@@ -18,6 +18,7 @@ import path from 'node:path';
 import { launch } from './lib/browsers.mjs';
 import { serve } from './lib/server.mjs';
 import { PageDriver } from './lib/driver.mjs';
+import { coreTable } from './lib/core_table.mjs';
 import { options, tally, ROOT } from './lib/checks.mjs';
 
 const require = createRequire(import.meta.url);
@@ -28,20 +29,7 @@ const axeSource = await readFile(require.resolve('axe-core/axe.min.js'), 'utf8')
 // The colours the page is drawn in: the control table's, from the page's
 // own core (its table_json export).
 async function tableColours() {
-  const page = await readFile(path.join(site, 'index.html'), 'utf8');
-  const found = page.match(/id="quvenda-core">([^<]*)<\/script>/);
-  if (!found) throw new Error(`${site}/index.html holds no core`);
-  const module = new WebAssembly.Module(Buffer.from(found[1], 'base64'));
-  const imports = {};
-  for (const { module: from, name } of WebAssembly.Module.imports(module)) {
-    imports[from] ??= {};
-    imports[from][name] = () => { throw new Error(`the table asked the page for ${name}`); };
-  }
-  const core = new WebAssembly.Instance(module, imports).exports;
-  core._initialize();
-  const length = core.table_json();
-  const table = JSON.parse(new TextDecoder().decode(
-    new Uint8Array(core.memory.buffer, core.exchange_buffer(0), length)));
+  const table = await coreTable(site);
   const colours = [table.window.background];
   for (const row of table.controls) colours.push(row.textColour, row.background);
   return [...new Map(colours.map((c) => [c.join(','), c])).values()];

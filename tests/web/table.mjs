@@ -8,34 +8,14 @@
 // one edited by hand, parts from it.
 //
 //   node tests/web/table.mjs [--site DIR] [--browsers "chromium firefox"]
-import { readFile } from 'node:fs/promises';
-import path from 'node:path';
 import { launch } from './lib/browsers.mjs';
 import { serve } from './lib/server.mjs';
 import { PageDriver } from './lib/driver.mjs';
+import { coreTable } from './lib/core_table.mjs';
 import { options, tally } from './lib/checks.mjs';
 
 const { site, browsers } = options();
 const { check, finish } = tally();
-
-// The core of the page as served, instantiated here: its imports are the
-// page's, none of which the table needs.
-async function coreTable() {
-  const page = await readFile(path.join(site, 'index.html'), 'utf8');
-  const found = page.match(/<script type="application\/octet-stream" id="quvenda-core">([^<]*)<\/script>/);
-  if (!found) throw new Error(`${site}/index.html holds no core`);
-  const module = new WebAssembly.Module(Buffer.from(found[1], 'base64'));
-  const imports = {};
-  for (const { module: from, name } of WebAssembly.Module.imports(module)) {
-    imports[from] ??= {};
-    imports[from][name] = () => { throw new Error(`the table asked the page for ${name}`); };
-  }
-  const core = new WebAssembly.Instance(module, imports).exports;
-  core._initialize();
-  const length = core.table_json();
-  const bytes = new Uint8Array(core.memory.buffer, core.exchange_buffer(0), length);
-  return JSON.parse(new TextDecoder().decode(bytes));
-}
 
 const rgb = ([r, g, b]) => `rgb(${r}, ${g}, ${b})`;
 const ELEMENT = { field: 'input', button: 'button' };
@@ -156,7 +136,7 @@ async function compare(kind, url, table) {
   }
 }
 
-const table = await coreTable();
+const table = await coreTable(site);
 console.log(`the core's table: ${table.controls.length} controls, window ${table.window.width}×${table.window.height}`);
 const server = await serve(site);
 try {

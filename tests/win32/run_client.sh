@@ -27,25 +27,10 @@ wine_test_prefix "$root"
 # 200 x 150, it makes the desktop as large as the X screen instead.
 wine_session run_client "$size" || exit 1
 
-dos() { printf 'Z:%s' "${1//\//\\}"; }
 name=$(basename "$client" .exe)
 sized=()
 [ -z "$size" ] || sized=("${size%x*}" "${size#*x}")
 timeout 170 wine explorer "/desktop=$name,${size:-1366x768}" "$client" "$(dos "$program")" \
   "$(dos "$work/client.log")" "${sized[@]+"${sized[@]}"}" >"$work/wine.out" 2>&1
 status=$?
-# explorer returns before the client has finished: wait for its log.
-for _ in $(seq 1700); do
-  grep -q '^RESULT ' "$work/client.log" 2>/dev/null && break
-  sleep 0.1
-done
-
-if [ -f "$work/client.log" ]; then cat "$work/client.log"; fi
-if ! grep -q '^RESULT ' "$work/client.log" 2>/dev/null; then
-  echo "run_client: the client did not finish (wine status $status)" >&2
-  cat "$work/wine.out" >&2
-  exit 1
-fi
-read -r _ passed failed < <(grep '^RESULT ' "$work/client.log" | tr -d '\r')
-echo "run_client: $passed checks passed, $failed failed"
-[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
+client_result run_client "$work/client.log" "$status" "$work/wine.out"

@@ -28,39 +28,13 @@ stop_own_helpers() {
 }
 wine_session run_dpi || exit 1
 
-# Serves the client's screenshot request: "width height left top".
-serve_shots() {
-  while :; do
-    if [ -f "$work/shot.request" ]; then
-      read -r w h x y <"$work/shot.request"
-      rm -f "$work/shot.request"
-      import -display "$DISPLAY" -window root -crop "${w}x${h}+${x}+${y}" +repage \
-        "$work/shot.png" 2>/dev/null
-      convert "$work/shot.png" -alpha off -type TrueColor BMP3:"$work/shot.bmp"
-      touch "$work/shot.done"
-    fi
-    sleep 0.05
-  done
-}
-serve_shots &
+serve_shots "$work" &
 shots_pid=$!
 
-dos() { printf 'Z:%s' "${1//\//\\}"; }
 timeout 170 wine explorer "/desktop=dpi$dpi,1366x768" "$client" "$(dos "$program")" \
   "$(dos "$work/client.log")" "$(dos "$work")" "$dpi" >"$work/wine.out" 2>&1
 status=$?
-for _ in $(seq 1700); do
-  grep -q '^RESULT ' "$work/client.log" 2>/dev/null && break
-  sleep 0.1
-done
-
-if [ -f "$work/client.log" ]; then cat "$work/client.log"; fi
-if ! grep -q '^RESULT ' "$work/client.log" 2>/dev/null; then
-  echo "run_dpi: the client did not finish (wine status $status)" >&2
-  cat "$work/wine.out" >&2
-  exit 1
-fi
+client_result "run_dpi: $dpi DPI" "$work/client.log" "$status" "$work/wine.out"
+verdict=$?
 if [ -n "$screenshot" ] && [ -f "$work/shot.png" ]; then cp "$work/shot.png" "$screenshot"; fi
-read -r _ passed failed < <(grep '^RESULT ' "$work/client.log" | tr -d '\r')
-echo "run_dpi: $dpi DPI, $passed checks passed, $failed failed"
-[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
+exit "$verdict"

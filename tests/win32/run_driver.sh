@@ -48,7 +48,6 @@ wine_session run_driver || exit 1
 # starts with it off.
 if ! xset q 2>/dev/null | grep -q "Num Lock: *on"; then xdotool key Num_Lock; fi
 
-dos() { printf 'Z:%s' "${1//\//\\}"; }
 args=("$(dos "$program")" "$(dos "$work/driver.log")" "$(dos "$work")" "$(dos "$failing")")
 [ -z "$trace" ] || args+=(--trace)
 for file in "${files[@]}"; do args+=("$(dos "$(realpath "$file")")"); done

@@ -35,42 +35,10 @@ stop_own_helpers() {
 }
 wine_session run_high_contrast || exit 1
 
-# Serves the client's screenshot requests: "width height left top [name]".
-serve_shots() {
-  local w h x y name
-  while :; do
-    if [ -f "$work/shot.request" ]; then
-      read -r w h x y name <"$work/shot.request"
-      rm -f "$work/shot.request"
-      import -display "$DISPLAY" -window root -crop "${w}x${h}+${x}+${y}" +repage \
-        "$work/shot.png" 2>/dev/null
-      convert "$work/shot.png" -alpha off -type TrueColor BMP3:"$work/shot.bmp"
-      if [ -n "$shots" ] && [[ "$name" =~ ^[a-z0-9-]+$ ]]; then
-        cp "$work/shot.png" "$shots-$name.png"
-      fi
-      touch "$work/shot.done"
-    fi
-    sleep 0.05
-  done
-}
-serve_shots &
+serve_shots "$work" "$shots" &
 shots_pid=$!
 
-dos() { printf 'Z:%s' "${1//\//\\}"; }
 timeout 170 wine explorer /desktop=high_contrast,1366x768 "$client" "$(dos "$program")" \
   "$(dos "$work/client.log")" "$(dos "$work")" >"$work/wine.out" 2>&1
 status=$?
-for _ in $(seq 1700); do
-  grep -q '^RESULT ' "$work/client.log" 2>/dev/null && break
-  sleep 0.1
-done
-
-if [ -f "$work/client.log" ]; then cat "$work/client.log"; fi
-if ! grep -q '^RESULT ' "$work/client.log" 2>/dev/null; then
-  echo "run_high_contrast: the client did not finish (wine status $status)" >&2
-  cat "$work/wine.out" >&2
-  exit 1
-fi
-read -r _ passed failed < <(grep '^RESULT ' "$work/client.log" | tr -d '\r')
-echo "run_high_contrast: $passed checks passed, $failed failed"
-[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
+client_result run_high_contrast "$work/client.log" "$status" "$work/wine.out"

@@ -69,3 +69,51 @@ end_wine_session() {
   stop_display
   rm -rf "$work"
 }
+
+# A host path as wine's Z: drive spells it.
+dos() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Serves a client's screenshot requests in DIR: "width height left top
+# [name]" in DIR/shot.request gets DIR/shot.png and DIR/shot.bmp (what the
+# client reads), then DIR/shot.done. With KEEP, a named shot is also kept as
+# KEEP-name.png. Runs until it is ended.
+serve_shots() {
+  local dir=$1 keep=${2:-} w h x y name
+  while :; do
+    if [ -f "$dir/shot.request" ]; then
+      name=
+      read -r w h x y name <"$dir/shot.request"
+      rm -f "$dir/shot.request"
+      import -display "$DISPLAY" -window root -crop "${w}x${h}+${x}+${y}" +repage \
+        "$dir/shot.png" 2>/dev/null
+      convert "$dir/shot.png" -alpha off -type TrueColor BMP3:"$dir/shot.bmp"
+      if [ -n "$keep" ] && [[ "$name" =~ ^[a-z0-9-]+$ ]]; then
+        cp "$dir/shot.png" "$keep-$name.png"
+      fi
+      touch "$dir/shot.done"
+    fi
+    sleep 0.05
+  done
+}
+
+# client_result NAME LOG STATUS OUT: the verdict of a test client that writes
+# its checks to LOG and ends it with "RESULT passed failed". explorer returns
+# before the client has finished, so the line is waited for (170 s at most);
+# then the log is shown, and wine's status and output (OUT) when the client
+# never finished. Succeeds when every check passed and there was one.
+client_result() {
+  local name=$1 log=$2 status=$3 out=$4 passed failed
+  for _ in $(seq 1700); do
+    grep -q '^RESULT ' "$log" 2>/dev/null && break
+    sleep 0.1
+  done
+  if [ -f "$log" ]; then cat "$log"; fi
+  if ! grep -q '^RESULT ' "$log" 2>/dev/null; then
+    echo "$name: the client did not finish (wine status $status)" >&2
+    cat "$out" >&2
+    return 1
+  fi
+  read -r _ passed failed < <(grep '^RESULT ' "$log" | tr -d '\r')
+  echo "$name: $passed checks passed, $failed failed"
+  [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
+}
