@@ -7,7 +7,7 @@
 //
 //   node tests/web/announce.mjs [--site DIR] [--browsers "chromium firefox"]
 import { launch } from './lib/browsers.mjs';
-import { serve } from './lib/server.mjs';
+import { eachBrowser } from './lib/server.mjs';
 import { PageDriver } from './lib/driver.mjs';
 import { options, tally } from './lib/checks.mjs';
 
@@ -73,16 +73,5 @@ async function run(kind, url) {
   }
 }
 
-const server = await serve(site);
-try {
-  for (const kind of browsers) {
-    try {
-      await run(kind, server.url);
-    } catch (error) {
-      check(false, `${kind}: ${error.message.split('\n')[0]}`);
-    }
-  }
-} finally {
-  await server.close();
-}
+await eachBrowser(site, browsers, check, run);
 finish('announce: ');

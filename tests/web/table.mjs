@@ -9,7 +9,7 @@
 //
 //   node tests/web/table.mjs [--site DIR] [--browsers "chromium firefox"]
 import { launch } from './lib/browsers.mjs';
-import { serve } from './lib/server.mjs';
+import { eachBrowser } from './lib/server.mjs';
 import { PageDriver } from './lib/driver.mjs';
 import { coreTable } from './lib/core_table.mjs';
 import { options, tally } from './lib/checks.mjs';
@@ -138,16 +138,5 @@ async function compare(kind, url, table) {
 
 const table = await coreTable(site);
 console.log(`the core's table: ${table.controls.length} controls, window ${table.window.width}×${table.window.height}`);
-const server = await serve(site);
-try {
-  for (const kind of browsers) {
-    try {
-      await compare(kind, server.url, table);
-    } catch (error) {
-      check(false, `${kind}: ${error.message.split('\n')[0]}`);
-    }
-  }
-} finally {
-  await server.close();
-}
+await eachBrowser(site, browsers, check, (kind, url) => compare(kind, url, table));
 finish('table: ');

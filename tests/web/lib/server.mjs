@@ -68,3 +68,21 @@ export async function serve(root) {
     }),
   };
 }
+
+// Serves the site and calls visit(kind, url) for each browser in turn. An
+// error is a failed check of that browser (check from the script's tally),
+// and the other browsers still run.
+export async function eachBrowser(site, browsers, check, visit) {
+  const server = await serve(site);
+  try {
+    for (const kind of browsers) {
+      try {
+        await visit(kind, server.url);
+      } catch (error) {
+        check(false, `${kind}: ${error.message.split('\n')[0]}`);
+      }
+    }
+  } finally {
+    await server.close();
+  }
+}
