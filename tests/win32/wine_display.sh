@@ -32,7 +32,9 @@ wine_test_prefix() {
 # copy_prefix DIR: WINEPREFIX becomes DIR, a copy of the prefix it names,
 # made again when that one has been made anew. The registry files are
 # copies; the rest, which wine only reads, is linked. (Every run rewrites a
-# prefix's registry, so its age says nothing.)
+# prefix's registry, so its age says nothing.) The update stamp goes too:
+# without it wine takes the copy for an older prefix and spends some six
+# seconds of a core bringing it up to date before the first program runs.
 copy_prefix() {
   local base=$WINEPREFIX prefix=$1 origin
   origin=$(stat -c %i-%Y "$base/drive_c")
@@ -40,7 +42,7 @@ copy_prefix() {
     rm -rf "$prefix"
     mkdir -p "$prefix"
     cp -al "$base/drive_c" "$prefix/drive_c"
-    cp -a "$base/dosdevices" "$base"/*.reg "$prefix/"
+    cp -a "$base/dosdevices" "$base"/*.reg "$base/.update-timestamp" "$prefix/"
     echo "$origin" >"$prefix/made-from"
   fi
   export WINEPREFIX=$prefix
