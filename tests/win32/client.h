@@ -115,15 +115,28 @@ inline bool WaitFor(const std::function<bool()>& condition,
 // A program started as a double click starts it: its path quoted as the
 // command line, in `folder` (or the client's own folder). One still running
 // when this goes is ended, so that no test leaves a program behind.
+//
+// On a loaded machine wine now and then fails to create a process at all
+// (seen once in some twenty runs of the scenarios with both cores busy, as
+// run_driver.sh sees its explorer fail to start the driver): a start is
+// tried three times, half a second apart. A program that cannot start fails
+// every try; failed_tries() says how many failed, and last_error() why.
 class Process {
  public:
   explicit Process(const std::wstring& program, const std::wstring& folder = {}) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    std::wstring command = L"\"" + program + L"\"";
-    started_ = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              folder.empty() ? nullptr : folder.c_str(), &startup,
-                              &process_) != 0;
+    for (int attempt = 0; attempt < 3 && !started_; ++attempt) {
+      if (attempt > 0) Sleep(500);
+      std::wstring command = L"\"" + program + L"\"";
+      started_ = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                                nullptr, folder.empty() ? nullptr : folder.c_str(), &startup,
+                                &process_) != 0;
+      if (!started_) {
+        ++failed_tries_;
+        last_error_ = GetLastError();
+      }
+    }
   }
 
   ~Process() {
@@ -140,6 +153,8 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   bool started() const { return started_; }
+  int failed_tries() const { return failed_tries_; }
+  DWORD last_error() const { return last_error_; }
   DWORD id() const { return process_.dwProcessId; }
 
   bool Ended(DWORD timeout_ms) const {
@@ -154,6 +169,8 @@ class Process {
  private:
   PROCESS_INFORMATION process_{};
   bool started_ = false;
+  int failed_tries_ = 0;
+  DWORD last_error_ = 0;
 };
 
 enum class WindowFilter {

@@ -269,6 +269,11 @@ struct BrokenRun {};  // thrown when the program cannot be driven any further
 class Program {
  public:
   Program() : process_(g_program) {
+    if (process_.failed_tries() > 0) {
+      Log("note  " + g_scenario + ": wine failed to create the process " +
+          std::to_string(process_.failed_tries()) + " time(s), error " +
+          std::to_string(process_.last_error()));
+    }
     if (!Check(process_.started(), "the program starts")) throw BrokenRun{};
     const bool found = WaitFor([this] {
       main_ = FindProcessWindow(process_.id(), kTitle.c_str());
